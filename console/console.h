@@ -1,0 +1,68 @@
+// The console services the calculator stands on: the text screen, the number
+// texts, line entry, and traps with program control. The calculator talks to
+// the user only through these operations.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/keystroke.h"
+
+// --- text screen ---
+void clearScreen();
+void locate(int row, int column);  // run-time error 5 outside 1..25 / 1..80
+void setForeground(int colour);    // 0..15, 16..31 with blink; error 5 otherwise
+void printText(std::string_view text);
+// Numbers arrive at the precision they were computed in: a stored single
+// widens exactly, a sum formed at extended precision is shown as it stands.
+void printNumber(long double value);        // 7 significant digits
+void printNumberDouble(long double value);  // 15 significant digits
+void printBlanks(int count);                // count modulo 80 blanks, no fit rule
+void endLine();
+
+// --- number texts ---
+std::string formatSingle(long double value);
+std::string formatDouble(long double value);
+
+// --- line entry ---
+float inputNumber(std::string_view prompt);
+std::string inputText(std::string_view prompt);
+bool textEquals(std::string_view a, std::string_view b);
+
+// --- traps and program control ---
+using TrapHandler = void (*)();
+void trapFunctionKey(int keyNumber, TrapHandler handler);
+void enableFunctionKey(int keyNumber);
+void pollEvents();
+bool keyAvailable();
+std::string readKey();
+void checkFloatError();
+[[noreturn]] void runError(int number);
+void clearAndRestart();
+[[noreturn]] void endProgram();
+void initConsole();
+
+// Thrown by endProgram and caught by the entry point (or a test), which
+// restores the terminal and exits with `status`. Nothing else catches it.
+struct ProgramEnd {
+    int status;
+};
+
+// The position of the calculator's current step, reported by the run-time
+// error report after " at pgm-ctr:" (0 = no position).
+void markStep(int position);
+int currentStep();
+
+// Who resets the calculator's record in clearAndRestart and at start-up.
+void setRunStateReset(void (*reset)());
+
+// --- inside the console ---
+// Honours a pending Ctrl+Break: discards waiting keys and ends the program.
+void honourBreakRequest();
+// Waits for the next keystroke for a reader (the line editor): honours a
+// break first, takes the one-key buffer before the queue, and ends the
+// program when the input has ended.
+Keystroke waitForKeystroke();
+// Blocks until a key is waiting, a trap event is pending, or the input ends
+// (for key-wait loops built on pollEvents and keyAvailable, so they sleep).
+void waitForKeyOrEvent();

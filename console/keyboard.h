@@ -1,0 +1,52 @@
+// The keyboard queue between the key interception and the calculator's
+// thread, the console's one-key buffer, and the blocking wait for keys.
+//
+// Key presses are fed either by a reader thread (a real terminal) or, where
+// there is no timing to go by (standard input that is not a terminal, tests),
+// by a feeder the wait calls on the calculator's thread whenever it needs one
+// more key press. Either way every press goes through interceptKeyPress
+// (traps.h) at the moment it is read.
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "console/keystroke.h"
+
+// --- queue (thread-safe) ---
+void queueKeystroke(Keystroke key);      // interception side
+bool takeQueuedKeystroke(Keystroke& key);  // calculator side; false when empty
+void discardQueuedKeystrokes();
+bool keystrokeQueued();
+
+// --- one-key buffer (calculator thread only) ---
+bool oneKeyBufferFull();
+void fillOneKeyBuffer(Keystroke key);
+Keystroke takeOneKeyBuffer();
+void emptyOneKeyBuffer();
+
+// --- notices from the input side ---
+void signalInputEnded();  // end of file, hangup or read error on the keyboard
+bool inputEnded();
+void requestRepaint();  // the terminal needs drawing again (resize, resume)
+// Wakes a blocked wait so it looks at its condition again (after a break or
+// a trap mark changed).
+void wakeKeyWait();
+
+// --- the wait ---
+// Synchronous feeder: reads and intercepts one more key press; returns false
+// at the end of input. With no feeder set, the wait sleeps until the reader
+// thread queues a key or wakes it.
+using KeyFeeder = std::function<bool()>;
+void setKeyFeeder(KeyFeeder feeder);
+
+// Called on the calculator's thread whenever a repaint was requested while
+// waiting (set by the platform; may be empty).
+void setRepaintHandler(std::function<void()> handler);
+
+// Blocks, without using CPU, until `ready()` is true or the input has ended.
+// Returns ready(). `ready` is evaluated on the calculator's thread.
+bool waitForKeyboard(const std::function<bool()>& ready);
+
+// Back to the state at program start (tests start every case here).
+void resetKeyboard();

@@ -1,0 +1,9 @@
+// Powers of ten at extended precision, built the one way both the number
+// texts and the number conversion rely on: 10^(k mod 8), an exact integer,
+// times those of 10^8, 10^16, 10^32, ..., 10^4096 that the bits of k call
+// for, multiplied in ascending order, each product rounded to the extended
+// type.
+#pragma once
+
+// 10^k for 0 <= k; a k past the extended range gives infinity.
+long double powerOfTen(int k);

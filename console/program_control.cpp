@@ -1,0 +1,117 @@
+// Program control: keys for readers, breaks, the reset, the end of the
+// program and the run-time error report.
+#include <cfenv>
+#include <string>
+
+#include "console/console.h"
+#include "console/display.h"
+#include "console/float_fault.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/traps.h"
+
+namespace {
+
+int stepPosition = 0;
+void (*runStateReset)() = nullptr;
+
+[[noreturn]] void endWithStatus(int status) {
+    // The cursor comes back as it was when the program started: shown.
+    theScreen.cursorVisible = true;
+    presentScreen();
+    stopIntercepting();
+    throw ProgramEnd{status};
+}
+
+// A number of the report: its sign position, then its digits.
+std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
+
+// Round to nearest and no recorded fault: the state every step starts from.
+void resetFloatingPoint() {
+    std::fesetround(FE_TONEAREST);
+    clearFloatFault();
+}
+
+void resetControlState() {
+    resetTraps();
+    emptyOneKeyBuffer();
+    if (runStateReset) runStateReset();
+    resetFloatingPoint();
+}
+
+bool keyWaiting() { return oneKeyBufferFull() || keystrokeQueued(); }
+
+}  // namespace
+
+void markStep(int position) { stepPosition = position; }
+int currentStep() { return stepPosition; }
+void setRunStateReset(void (*reset)()) { runStateReset = reset; }
+
+void honourBreakRequest() {
+    if (!takeBreakRequest()) return;
+    discardQueuedKeystrokes();
+    emptyOneKeyBuffer();
+    endProgram();
+}
+
+void endProgram() { endWithStatus(0); }
+
+void runError(int number) {
+    resetFloatingPoint();
+    theScreen.cursorVisible = true;
+    theScreen.currentAttribute = CellAttribute{};
+    screenLineEnd();
+    std::string report = "Error" + signedNumber(number);
+    if (stepPosition != 0) report += " at pgm-ctr:" + signedNumber(stepPosition);
+    screenWriteRun(report);
+    // The error number is the exit status, so a failed run never reports success.
+    endWithStatus(number);
+}
+
+void checkFloatError() {
+    if (const int fault = pendingFloatFault(); fault != kNoFault) runError(fault);
+}
+
+void clearAndRestart() {
+    honourBreakRequest();
+    resetControlState();
+}
+
+void initConsole() {
+    theScreen.currentAttribute = CellAttribute{};
+    theScreen.cursorVisible = false;
+    theScreen.wrapPending = false;
+    presentScreen();
+    stepPosition = 0;
+    clearAndRestart();
+}
+
+bool keyAvailable() {
+    if (oneKeyBufferFull()) return true;
+    Keystroke key;
+    if (!takeQueuedKeystroke(key)) return false;
+    fillOneKeyBuffer(key);
+    return true;
+}
+
+std::string readKey() {
+    if (!keyAvailable()) return std::string();
+    honourBreakRequest();
+    const Keystroke key = takeOneKeyBuffer();
+    if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
+    return std::string{'\0', static_cast<char>(key.scan)};
+}
+
+Keystroke waitForKeystroke() {
+    for (;;) {
+        honourBreakRequest();
+        if (oneKeyBufferFull()) return takeOneKeyBuffer();
+        Keystroke key;
+        if (takeQueuedKeystroke(key)) return key;
+        if (!waitForKeyboard([] { return breakRequested() || keyWaiting(); })) endProgram();
+    }
+}
+
+void waitForKeyOrEvent() {
+    if (!waitForKeyboard([] { return keyWaiting() || eventIsPending(); })) endProgram();
+}

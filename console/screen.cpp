@@ -1,0 +1,98 @@
+#include "console/screen.h"
+
+#include <cstring>
+
+Screen theScreen;
+
+namespace {
+
+void markRow(int r) { theScreen.dirtyRows |= 1u << (r - 1); }
+
+void markAll() { theScreen.dirtyRows = (1u << kScreenRows) - 1; }
+
+void blankRow(int r) {
+    for (auto& cell : theScreen.cells[r - 1]) cell = ScreenCell{' ', theScreen.currentAttribute};
+    markRow(r);
+}
+
+// Stores one character at the cursor and advances it; `more` tells whether
+// further characters of the same run follow (row 25 scrolls only then).
+void putChar(std::uint8_t ch, bool more) {
+    Screen& s = theScreen;
+    s.cells[s.row - 1][s.col - 1] = ScreenCell{ch, s.currentAttribute};
+    markRow(s.row);
+    if (++s.col <= kScreenCols) return;
+    s.col = 1;
+    if (s.row < kScreenRows) {
+        ++s.row;
+    } else if (more) {
+        screenScroll();
+    } else {
+        // Filling the last cell of the screen owes a scroll, paid only when
+        // something more is written or the line is ended.
+        s.wrapPending = true;
+    }
+}
+
+}  // namespace
+
+std::string_view Screen::rowChars(int r, char (&buf)[kScreenCols + 1]) const {
+    for (int c = 1; c <= kScreenCols; ++c) buf[c - 1] = static_cast<char>(at(r, c).ch);
+    buf[kScreenCols] = '\0';
+    return std::string_view(buf, kScreenCols);
+}
+
+void screenReset() {
+    theScreen = Screen{};
+    theScreen.dirtyRows = 0;
+}
+
+void screenScroll() {
+    Screen& s = theScreen;
+    std::memmove(&s.cells[0], &s.cells[1], sizeof(s.cells[0]) * (kScreenRows - 1));
+    markAll();
+    blankRow(kScreenRows);
+}
+
+void screenWriteRun(std::string_view run) {
+    if (run.empty()) return;
+    Screen& s = theScreen;
+    if (s.wrapPending) {
+        screenScroll();
+        s.wrapPending = false;
+    }
+    for (std::size_t i = 0; i < run.size(); ++i)
+        putChar(static_cast<std::uint8_t>(run[i]), i + 1 < run.size());
+}
+
+void screenLineEnd() {
+    Screen& s = theScreen;
+    if (s.wrapPending) {
+        screenScroll();
+        s.wrapPending = false;
+    }
+    s.col = 1;
+    if (s.row < kScreenRows)
+        ++s.row;
+    else
+        screenScroll();
+}
+
+void screenClear() {
+    Screen& s = theScreen;
+    for (int r = 1; r <= kScreenRows; ++r) blankRow(r);
+    s.row = 1;
+    s.col = 1;
+    s.wrapPending = false;
+    ++s.clearCount;
+}
+
+void screenPutItem(std::string_view text) {
+    const Screen& s = theScreen;
+    const long length = static_cast<long>(text.size());
+    const long column = s.wrapPending ? 0 : s.col;
+    // An item that does not fit in the rest of the row starts on the next
+    // one, unless it is longer than a row anyway.
+    if (column + length - 1 > kScreenCols && length <= kScreenCols) screenLineEnd();
+    screenWriteRun(text);
+}

@@ -1,0 +1,157 @@
+// Function-key traps and the key interception.
+//
+// The interception runs wherever key presses are read (the reader thread for
+// a terminal); the calculator's thread arms traps and runs their handlers
+// inside pollEvents. The marks are changed under one lock, and eventPending
+// is recomputed under the same lock, so a press that comes while a poll or
+// an arm is working is neither lost nor run twice. pollEvents itself tests
+// only the atomic eventPending when nothing is pending.
+#include "console/traps.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "console/console.h"
+#include "console/float_fault.h"
+#include "console/keyboard.h"
+
+namespace {
+
+struct KeyTrap {
+    TrapHandler handler = nullptr;
+    bool armed = false;
+    bool held = false;     // its handler is running
+    bool pending = false;  // a press has come and not yet been handled
+};
+
+constexpr int kTrapCount = 31;  // key numbers 1..31
+
+// Bound keys by key number; 15..29 are accepted but no key is bound to them.
+constexpr std::uint8_t scanOfKeyNumber(int keyNumber) {
+    if (keyNumber >= 1 && keyNumber <= 10) return static_cast<std::uint8_t>(scan::kF1 + keyNumber - 1);
+    switch (keyNumber) {
+        case 11: return scan::kUp;
+        case 12: return scan::kLeft;
+        case 13: return scan::kRight;
+        case 14: return scan::kDown;
+        case 30: return scan::kF11;
+        case 31: return scan::kF12;
+        default: return 0;
+    }
+}
+
+// The order in which one poll looks for a pending trap.
+constexpr std::array<int, kTrapCount> kPollOrder = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                    12, 13, 14, 30, 31, 15, 16, 17, 18, 19, 20,
+                                                    21, 22, 23, 24, 25, 26, 27, 28, 29};
+
+std::mutex trapMutex;
+std::array<KeyTrap, kTrapCount + 1> traps;  // [keyNumber], guarded by trapMutex
+std::atomic<bool> eventPending{false};
+std::atomic<bool> breakRequest{false};
+std::atomic<bool> intercepting{true};
+
+// Caller holds trapMutex.
+void recomputeEventPending() {
+    bool any = false;
+    for (int k = 1; k <= kTrapCount; ++k) any = any || (traps[k].armed && traps[k].pending);
+    eventPending.store(any);
+}
+
+int keyNumberOfScan(std::uint8_t scanCode) {
+    for (int k = 1; k <= kTrapCount; ++k)
+        if (scanOfKeyNumber(k) != 0 && scanOfKeyNumber(k) == scanCode) return k;
+    return 0;
+}
+
+void checkKeyNumber(int keyNumber) {
+    if (keyNumber < 1 || keyNumber > kTrapCount) runError(kFaultInvalid);
+}
+
+// Marks the trap of a press pending when it is armed or held; true when the
+// press is consumed.
+bool markTrap(const KeyPress& press) {
+    if (press.key.ch != 0) return false;
+    const int k = keyNumberOfScan(press.position);
+    if (k == 0) return false;
+    std::lock_guard lock(trapMutex);
+    if (!traps[k].armed && !traps[k].held) return false;
+    traps[k].pending = true;
+    recomputeEventPending();
+    return true;
+}
+
+}  // namespace
+
+void interceptKeyPress(const KeyPress& press) {
+    if (!intercepting.load()) {
+        queueKeystroke(press.key);
+        return;
+    }
+    if (press.position == scan::kBreak && press.mods == kModCtrl) {
+        breakRequest.store(true);
+        wakeKeyWait();
+        return;
+    }
+    if (markTrap(press)) {
+        wakeKeyWait();
+        return;
+    }
+    queueKeystroke(press.key);
+}
+
+bool breakRequested() { return breakRequest.load(); }
+bool takeBreakRequest() { return breakRequest.exchange(false); }
+bool eventIsPending() { return eventPending.load(); }
+void stopIntercepting() { intercepting.store(false); }
+
+void resetTraps() {
+    std::lock_guard lock(trapMutex);
+    traps.fill(KeyTrap{});
+    eventPending.store(false);
+    breakRequest.store(false);
+    intercepting.store(true);
+}
+
+void trapFunctionKey(int keyNumber, TrapHandler handler) {
+    checkKeyNumber(keyNumber);
+    std::lock_guard lock(trapMutex);
+    traps[keyNumber].handler = handler;
+}
+
+void enableFunctionKey(int keyNumber) {
+    checkKeyNumber(keyNumber);
+    std::lock_guard lock(trapMutex);
+    if (traps[keyNumber].held) return;
+    traps[keyNumber].armed = true;
+    recomputeEventPending();
+}
+
+void pollEvents() {
+    if (!eventPending.load(std::memory_order_relaxed)) return;
+    int chosen = 0;
+    TrapHandler handler = nullptr;
+    {
+        std::lock_guard lock(trapMutex);
+        for (int k : kPollOrder) {
+            KeyTrap& t = traps[k];
+            if (t.armed && t.pending && t.handler) {
+                chosen = k;
+                handler = t.handler;
+                t.pending = false;
+                t.armed = false;
+                t.held = true;
+                recomputeEventPending();
+                break;
+            }
+        }
+    }
+    if (!handler) return;
+    handler();
+    std::lock_guard lock(trapMutex);
+    KeyTrap& t = traps[chosen];
+    if (t.held) t.armed = true;
+    t.held = false;
+    recomputeEventPending();
+}

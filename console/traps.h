@@ -1,0 +1,21 @@
+// Function-key traps, the break request, and the key interception that runs
+// for every key press at the moment it is read (on the keyboard reader
+// thread, or on the calculator's thread for a synchronous feeder).
+#pragma once
+
+#include "console/keystroke.h"
+
+// Decides a key press: Ctrl+Break sets the break request, a key whose trap
+// is armed or held marks it pending; both are consumed. Everything else is
+// queued. Thread-safe.
+void interceptKeyPress(const KeyPress& press);
+
+bool breakRequested();
+bool takeBreakRequest();  // clears the request; true when one was pending
+bool eventIsPending();
+// After the end of the program every key is an ordinary key again.
+void stopIntercepting();
+
+// Removes every handler, clears every mark, eventPending and the break
+// request, and intercepts again (part of the reset).
+void resetTraps();
