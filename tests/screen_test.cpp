@@ -119,7 +119,7 @@ TEST_F(ScreenTest, ForegroundAboveFifteenBlinks) {
 TEST_F(ScreenTest, BlankRunsCountModulo80) {
     struct Case {
         int count, expectCol;
-    } cases[] = {{30, 31}, {80, 5}, {0, 5}, {85, 10}, {255, 20}};
+    } cases[] = {{30, 35}, {80, 5}, {0, 5}, {85, 10}, {255, 20}};
     for (const auto& c : cases) {
         clearScreen();
         locate(5, 1);
