@@ -1,0 +1,20 @@
+// The title lines shared by the calculator screen and the help screen.
+#pragma once
+
+#include <string_view>
+
+inline constexpr std::string_view kRevisionText = "rev 7-09-02";
+
+inline constexpr std::string_view kTitleLine =
+    "-------------------- Piping Head Loss and Pumping Power -------------------";
+// Followed by the revision text from column 65, so that the two fill
+// columns 1 to 75.
+inline constexpr std::string_view kAuthorLine =
+    "F10 ^ to exit               by Zerbanquilotten                  ";
+inline constexpr std::string_view kColumnsLine =
+    "----------- Input Data ------------   --------------- Output --------------";
+inline constexpr std::string_view kSeparatorLine =
+    "---------------------------------------------------------------------------";
+
+static_assert(kTitleLine.size() == 75 && kColumnsLine.size() == 75 && kSeparatorLine.size() == 75);
+static_assert(kAuthorLine.size() + kRevisionText.size() == 75);
