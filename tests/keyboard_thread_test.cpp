@@ -1,0 +1,117 @@
+// The keyboard queue fed from another thread, as the terminal's reader
+// thread feeds it: keys arrive in order, the wait sleeps without using CPU,
+// and a break or a trap event wakes it.
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "tests/console_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ThreadedKeyboardTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        setKeyFeeder(nullptr);  // keys come from a reader thread only
+    }
+    void TearDown() override {
+        if (reader_.joinable()) reader_.join();
+        ConsoleTest::TearDown();
+    }
+    template <class F>
+    void startReader(F body) {
+        reader_ = std::thread(body);
+    }
+    static double threadCpuSeconds() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+
+private:
+    std::thread reader_;
+};
+
+TEST_F(ThreadedKeyboardTest, KeysPressedOnAnotherThreadArriveInOrder) {
+    startReader([] {
+        for (char c : std::string("pipe")) {
+            std::this_thread::sleep_for(1ms);
+            interceptKeyPress(keys::ch(static_cast<std::uint8_t>(c)));
+        }
+    });
+    std::string got;
+    for (int i = 0; i < 4; ++i) got += static_cast<char>(waitForKeystroke().ch);
+    EXPECT_EQ(got, "pipe");
+}
+
+TEST_F(ThreadedKeyboardTest, WaitingForAKeyUsesNoCpu) {
+    startReader([] {
+        std::this_thread::sleep_for(300ms);
+        interceptKeyPress(keys::ch('x'));
+    });
+    const double before = threadCpuSeconds();
+    EXPECT_EQ(waitForKeystroke().ch, 'x');
+    EXPECT_LT(threadCpuSeconds() - before, 0.03) << "a waiting reader must sleep, not spin";
+}
+
+TEST_F(ThreadedKeyboardTest, BreakFromTheReaderEndsTheWaitAndDiscardsKeys) {
+    startReader([] {
+        std::this_thread::sleep_for(20ms);
+        interceptKeyPress(keys::ctrlBreak());
+    });
+    EXPECT_EQ(runToEnd([] { (void)waitForKeystroke(); }), 0);
+}
+
+TEST_F(ThreadedKeyboardTest, TrapEventWakesAKeyWaitLoopThatSleeps) {
+    int runs = 0;
+    static int* counter = &runs;
+    trapFunctionKey(10, [] { ++*counter; });
+    enableFunctionKey(10);
+    startReader([] {
+        std::this_thread::sleep_for(20ms);
+        interceptKeyPress(keys::f10());
+    });
+    const double before = threadCpuSeconds();
+    waitForKeyOrEvent();
+    pollEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_LT(threadCpuSeconds() - before, 0.03);
+}
+
+TEST_F(ThreadedKeyboardTest, EndOfInputFromTheReaderEndsTheProgram) {
+    startReader([] {
+        std::this_thread::sleep_for(10ms);
+        signalInputEnded();
+    });
+    EXPECT_EQ(runToEnd([] { (void)waitForKeystroke(); }), 0);
+}
+
+TEST_F(ThreadedKeyboardTest, ManyPressesRacingPollsRunTheHandlerOncePerPoll) {
+    static std::atomic<int> runs{0};
+    runs = 0;
+    trapFunctionKey(10, [] { ++runs; });
+    enableFunctionKey(10);
+    startReader([] {
+        for (int i = 0; i < 2000; ++i) interceptKeyPress(i % 2 ? keys::f10() : keys::ch('a'));
+        interceptKeyPress(keys::ch('z'));
+    });
+    int polls = 0;
+    int letters = 0;
+    for (;;) {
+        pollEvents();
+        ++polls;
+        const Keystroke k = waitForKeystroke();
+        if (k.ch == 'z') break;
+        ++letters;
+    }
+    pollEvents();
+    EXPECT_EQ(letters, 1000) << "no ordinary key is lost or invented";
+    EXPECT_GE(runs.load(), 1);
+    EXPECT_LE(runs.load(), polls + 1);
+    EXPECT_FALSE(eventIsPending());
+}
+
+}  // namespace
