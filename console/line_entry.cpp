@@ -78,14 +78,13 @@ void handleKeystroke(Keystroke key) {
 }
 
 // Fills the entry line from the keyboard until Enter; the cursor shows for
-// the time of the entry only.
+// the time of the entry only. Each keystroke handled is presented once; the
+// last one, Enter, is presented by the caller together with the line end.
 void editLine() {
     entryLine.length = 0;
     const bool wasHidden = !theScreen.cursorVisible;
-    if (wasHidden) {
-        theScreen.cursorVisible = true;
-        presentScreen();
-    }
+    theScreen.cursorVisible = true;
+    presentScreen();  // the prompt, with the cursor after it
     for (;;) {
         const Keystroke key = waitForKeystroke();  // a pending break ends the program here
         if (key.ch == kEnter) break;
@@ -93,7 +92,6 @@ void editLine() {
         presentScreen();
     }
     if (wasHidden) theScreen.cursorVisible = false;
-    presentScreen();
 }
 
 // ---------------------------------------------------------------- prompt and entry
@@ -104,7 +102,6 @@ void promptAndEdit(std::string_view prompt) {
     std::string run(prompt);
     run += "? ";
     screenWriteRun(run);
-    presentScreen();
     editLine();
     screenLineEnd();
     presentScreen();
