@@ -1,0 +1,64 @@
+// Whole calculator dialogues through the real console: keys typed into a
+// script, the program run until it ends, the screen read back by position
+// and colour.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "calc/run_state.h"
+#include "tests/console_fixture.h"
+
+class CalcTest : public ConsoleTest {
+protected:
+    // Runs the program from its start (help screen first) until it ends:
+    // by the end of the script at a key wait (status 0), by F10, or by an
+    // error report (the error number).
+    int runProgram() {
+        return runToEnd([] { runCalculator(); });
+    }
+
+    // A list entry: every value, then the empty entry that ends it.
+    void list(std::initializer_list<std::string_view> values) {
+        for (std::string_view v : values) line(v);
+        line("");
+    }
+
+    // The first section of the worked examples: water at 60 F, commercial
+    // steel, 2.067 in, 100 ft, no fittings, 100 gpm, no heads. Starts with
+    // the key that leaves the help screen.
+    void typeWorkedFirstSection() {
+        type(" ");
+        line("2.067");
+        list({"100"});
+        list({});
+        list({});
+        line("100");
+        line("");
+        line("");
+        line("s");
+        line("y");
+        line("60");
+    }
+
+    // The text at (row, column) and, for every cell of it, the colour.
+    void expectAt(int row, int column, std::string_view text, int colour = 7) {
+        EXPECT_EQ(textAt(row, column, static_cast<int>(text.size())), text) << "row " << row << " column " << column;
+        for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+            if (fgAt(row, column + i) != colour) {
+                ADD_FAILURE() << "row " << row << " column " << column + i << " has colour " << fgAt(row, column + i)
+                              << ", expected " << colour;
+                break;
+            }
+        }
+    }
+
+    // The whole row, trailing blanks removed.
+    void expectRow(int row, std::string_view text) { EXPECT_EQ(trimmedRow(row), text) << "row " << row; }
+
+    // The error report as the console writes it, at the start of a row.
+    static std::string errorReport(int number, int position) {
+        return "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position);
+    }
+};
