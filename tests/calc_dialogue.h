@@ -57,6 +57,14 @@ protected:
     // The whole row, trailing blanks removed.
     void expectRow(int row, std::string_view text) { EXPECT_EQ(trimmedRow(row), text) << "row " << row; }
 
+    // The entry half of a row (columns 1 to 39), trailing blanks removed.
+    static std::string leftHalf(int row) {
+        std::string s = rowText(row).substr(0, 39);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    void expectLeft(int row, std::string_view text) { EXPECT_EQ(leftHalf(row), text) << "row " << row; }
+
     // The error report as the console writes it, at the start of a row.
     static std::string errorReport(int number, int position) {
         return "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position);
