@@ -95,7 +95,7 @@ Figure roundToDigits(Decimal18 d, int n) {
         ++exponent;
     }
     int count = n;
-    while (kept % 10 == 0) {
+    while (kept != 0 && kept % 10 == 0) {
         kept /= 10;
         --count;
     }
