@@ -78,6 +78,8 @@ TEST(NumberParse, DecimalLines) {
         {"0.1E4933", kTwoTo127},  // decimal position 4933
         {"1E4932", kTwoTo127},
         {"1E99999999999999999999", kTwoTo127},  // the exponent stops growing at 9999
+        {"1E4294967296", kTwoTo127},            // ... and so never wraps to 0
+        {"1E-4294967296", 0.0f},
         {"1E-5000", 0.0f},
         {"-1E-5000", -0.0f},
         {"1E-50", 0.0f},
@@ -124,6 +126,8 @@ TEST(NumberParse, RadixLines) {
         {"&H7FFFFFFFFFFFFFFF?", 9223372036854775807.0f},
         {"&H0FFFFFFFFFFFFFFFF?", -1.0f},  // first digit 0: no sign rule, not even the ? one
         {"&H10000000000000000", 0.0f},   // a carry beyond 64 bits
+        {"&H10000000000000001", 0.0f},
+        {"&H1FFFFFFFFFFFFFFFF", 0.0f},
         {"&H00000000000000000001", 1.0f},  // many digits, no carry
         {"&1777777777777777777777", -1.0f},  // 64 bits in octal
         {"&2000000000000000000000", 0.0f},
