@@ -65,6 +65,13 @@ protected:
     }
     void expectLeft(int row, std::string_view text) { EXPECT_EQ(leftHalf(row), text) << "row " << row; }
 
+    // The whole screen, for the message of a failed check.
+    static std::string screenDump() {
+        std::string s;
+        for (int r = 1; r <= kScreenRows; ++r) s += (r < 10 ? " " : "") + std::to_string(r) + "|" + rowText(r) + "|\n";
+        return s;
+    }
+
     // The error report as the console writes it, at the start of a row.
     static std::string errorReport(int number, int position) {
         return "Error " + std::to_string(number) + " at pgm-ctr: " + std::to_string(position);
