@@ -29,6 +29,32 @@ public:
     static constexpr int kEscTimeoutMs = 25;
 
 private:
+    enum class State : std::uint8_t {
+        kGround,   // between keys
+        kEsc,      // ESC seen
+        kEscEsc,   // ESC ESC seen: an Alt prefix if a sequence follows
+        kCsi,      // ESC [ and parameter bytes
+        kLinuxFn,  // ESC [ [ (Linux console F1..F5)
+        kSs3,      // ESC O and parameter bytes
+        kDiscard,  // an unknown or too long sequence, consumed up to its final byte
+        kUtf8,     // the first bytes of a UTF-8 character
+    };
+
+    void ground(std::uint8_t byte, std::vector<KeyPress>& out);
+    void afterEsc(std::uint8_t byte, std::vector<KeyPress>& out);
+    void afterEscEsc(std::uint8_t byte, std::vector<KeyPress>& out);
+    void inCsi(std::uint8_t byte, std::vector<KeyPress>& out);
+    void inLinuxFn(std::uint8_t byte, std::vector<KeyPress>& out);
+    void inSs3(std::uint8_t byte, std::vector<KeyPress>& out);
+    void inDiscard(std::uint8_t byte, std::vector<KeyPress>& out);
+    void inUtf8(std::uint8_t byte, std::vector<KeyPress>& out);
+    void startUtf8(std::uint8_t lead, bool alt);
+    void abortAndRedo(std::uint8_t byte, std::vector<KeyPress>& out);
+    void enter(State state, bool alt = false);
+    std::uint8_t altMods() const { return alt_ ? kModAlt : 0; }
+
     Mode mode_;
     std::vector<std::uint8_t> held_;  // bytes of an unfinished sequence or UTF-8 character
+    State state_ = State::kGround;
+    bool alt_ = false;  // the sequence or character was prefixed by an ESC (Alt held)
 };

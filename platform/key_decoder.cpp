@@ -1,0 +1,534 @@
+// Key decoding: the bytes a terminal sends, turned into key presses.
+//
+// Sequences understood (ESC 0x1B, CSI = ESC [, SS3 = ESC O; m is the xterm
+// modifier parameter 1 + (Shift 1, Alt 2, Ctrl 4), ignored bits above):
+//
+//   Up Down Right Left   CSI A B C D, SS3 A B C D, CSI 1;m A..D, SS3 m A..D
+//                        rxvt: CSI a..d Shift, SS3 a..d Ctrl
+//   Home End             CSI H F, SS3 H F, CSI 1~ 7~ (Home), CSI 4~ 8~ (End)
+//   Ins Del PgUp PgDn    CSI 2~ 3~ 5~ 6~
+//   F1..F4               SS3 P..S, SS3 m P..S, CSI 1;m P..S, CSI 11~..14~
+//   F5..F12              CSI 15~ 17~ 18~ 19~ 20~ 21~ 23~ 24~
+//   F1..F5               Linux console: CSI [ A..E
+//   Shift+F3..F10        rxvt and Linux console: CSI 25~ 26~ 28~ 29~ 31~..34~
+//                        (their Shift+F1/F2, CSI 23~ 24~, read as F11/F12)
+//   n~ keys with m       CSI n;m ~
+//   rxvt modified n~     CSI n^ Ctrl, CSI n@ Ctrl+Shift, CSI n$ Shift
+//   Shift+Tab            CSI Z
+//   Alt+<sequence>       ESC before any of the above
+//
+// Keys and the codes they reach the queue with (position = physical key):
+//   cursor and editing keys  {0, own scan code} with any modifier: Up 72,
+//       Down 80, Right 77, Left 75, Home 71, End 79, PgUp 73, PgDn 81,
+//       Ins 82, Del 83 (so a modified Left arrow still takes a character back)
+//   F1..F10   {0, 59..68}, Shift 84..93, Ctrl 94..103, Alt 104..113
+//   F11/F12   {0, 133/134}, Shift 135/136, Ctrl 137/138, Alt 139/140
+//   Shift+Tab {0, 15}, Ctrl 148, Alt 165
+//   with several modifiers the code of Alt wins over Ctrl over Shift
+//   Alt+letter {0, the letter's scan code}, Alt+1..9,0 {0, 120..129},
+//   Alt+- {0, 130}, Alt+= {0, 131}; other Alt chords are dropped
+//
+// Rules for what is not a key:
+// - A CSI sequence ends at its final byte (0x40..0x7E) after parameter bytes
+//   (0x30..0x3F) and intermediates (0x20..0x2F). One exception: rxvt's
+//   shifted keys end in '$' (an intermediate byte), so '$' right after
+//   digits ends the sequence; no terminal sends such an intermediate in key
+//   input, and waiting for another final byte would eat the next key typed.
+// - An unknown sequence is dropped whole, and so is one longer than
+//   kMaxBody bytes (it is still consumed up to its final byte, so none of it
+//   shows as typing).
+// - A byte below 0x20, DEL or a byte above 0x7F inside a sequence aborts it:
+//   the sequence is dropped and the byte is decoded as if none had been open
+//   (an ESC starts the next sequence, a CR is Enter). No typed byte is lost.
+// - UTF-8 characters become their code page 437 code or are dropped; a
+//   malformed character is dropped and the byte that broke it is decoded
+//   anew, so following ASCII is never eaten.
+#include "platform/key_decoder.h"
+
+#include <array>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// ---------------------------------------------------------------- key codes
+
+// The codes of one extended key: its physical position and the scan code the
+// queue gets for each modifier.
+struct KeyCodes {
+    std::uint8_t position, plain, shift, ctrl, alt;
+};
+
+constexpr KeyCodes functionKey(int n) {  // n = 1..12
+    if (n <= 10) {
+        const auto p = static_cast<std::uint8_t>(scan::kF1 + n - 1);
+        return {p, p, static_cast<std::uint8_t>(p + 25), static_cast<std::uint8_t>(p + 35),
+                static_cast<std::uint8_t>(p + 45)};
+    }
+    return n == 11 ? KeyCodes{scan::kF11, 133, 135, 137, 139} : KeyCodes{scan::kF12, 134, 136, 138, 140};
+}
+
+constexpr KeyCodes cursorKey(std::uint8_t s) { return {s, s, s, s, s}; }
+
+constexpr KeyCodes kUp = cursorKey(scan::kUp), kDown = cursorKey(scan::kDown);
+constexpr KeyCodes kRight = cursorKey(scan::kRight), kLeft = cursorKey(scan::kLeft);
+constexpr KeyCodes kHome = cursorKey(scan::kHome), kEnd = cursorKey(scan::kEnd);
+constexpr KeyCodes kInsert = cursorKey(scan::kInsert), kDelete = cursorKey(scan::kDelete);
+constexpr KeyCodes kPageUp = cursorKey(scan::kPageUp), kPageDown = cursorKey(scan::kPageDown);
+constexpr KeyCodes kBackTab{scan::kTab, 15, 15, 148, 165};
+
+KeyPress extendedPress(const KeyCodes& k, std::uint8_t mods) {
+    const std::uint8_t code = (mods & kModAlt)     ? k.alt
+                              : (mods & kModCtrl)  ? k.ctrl
+                              : (mods & kModShift) ? k.shift
+                                                   : k.plain;
+    return KeyPress{Keystroke{0, code}, k.position, mods};
+}
+
+// ---------------------------------------------------------------- sequence tables
+
+// Sequences told apart by their final byte (CSI and SS3 each have a table).
+struct FinalKey {
+    char final;
+    KeyCodes codes;
+    std::uint8_t impliedMods;
+};
+
+constexpr FinalKey kCsiFinals[] = {
+    {'A', kUp, 0},          {'B', kDown, 0},         {'C', kRight, 0},        {'D', kLeft, 0},
+    {'H', kHome, 0},        {'F', kEnd, 0},          {'P', functionKey(1), 0}, {'Q', functionKey(2), 0},
+    {'R', functionKey(3), 0}, {'S', functionKey(4), 0}, {'Z', kBackTab, kModShift},
+    // rxvt: Shift+arrows
+    {'a', kUp, kModShift},  {'b', kDown, kModShift}, {'c', kRight, kModShift}, {'d', kLeft, kModShift},
+};
+
+constexpr FinalKey kSs3Finals[] = {
+    {'A', kUp, 0},          {'B', kDown, 0},         {'C', kRight, 0},        {'D', kLeft, 0},
+    {'H', kHome, 0},        {'F', kEnd, 0},          {'P', functionKey(1), 0}, {'Q', functionKey(2), 0},
+    {'R', functionKey(3), 0}, {'S', functionKey(4), 0},
+    // rxvt: Ctrl+arrows
+    {'a', kUp, kModCtrl},   {'b', kDown, kModCtrl},  {'c', kRight, kModCtrl}, {'d', kLeft, kModCtrl},
+};
+
+// Linux console: CSI [ A..E are F1..F5.
+constexpr FinalKey kLinuxFinals[] = {
+    {'A', functionKey(1), 0}, {'B', functionKey(2), 0}, {'C', functionKey(3), 0},
+    {'D', functionKey(4), 0}, {'E', functionKey(5), 0},
+};
+
+// CSI n ~ (and rxvt's n ^, n @, n $): the key numbered n.
+struct NumberedKey {
+    int number;
+    KeyCodes codes;
+    std::uint8_t impliedMods;
+};
+
+constexpr NumberedKey kNumberedKeys[] = {
+    {1, kHome, 0},   {2, kInsert, 0}, {3, kDelete, 0}, {4, kEnd, 0},
+    {5, kPageUp, 0}, {6, kPageDown, 0}, {7, kHome, 0}, {8, kEnd, 0},
+    {11, functionKey(1), 0}, {12, functionKey(2), 0}, {13, functionKey(3), 0}, {14, functionKey(4), 0},
+    {15, functionKey(5), 0}, {17, functionKey(6), 0}, {18, functionKey(7), 0}, {19, functionKey(8), 0},
+    {20, functionKey(9), 0}, {21, functionKey(10), 0}, {23, functionKey(11), 0}, {24, functionKey(12), 0},
+    // rxvt and the Linux console: Shift+F3..F10
+    {25, functionKey(3), kModShift}, {26, functionKey(4), kModShift}, {28, functionKey(5), kModShift},
+    {29, functionKey(6), kModShift}, {31, functionKey(7), kModShift}, {32, functionKey(8), kModShift},
+    {33, functionKey(9), kModShift}, {34, functionKey(10), kModShift},
+};
+
+// rxvt's finals for the numbered keys and the modifiers they stand for.
+struct NumberedFinal {
+    char final;
+    std::uint8_t mods;
+};
+constexpr NumberedFinal kNumberedFinals[] = {
+    {'^', kModCtrl}, {'@', kModCtrl | kModShift}, {'$', kModShift},
+};
+
+// Longest parameter text kept (the longest real one, "34;16", has 5 bytes).
+constexpr std::size_t kMaxBody = 16;
+
+// ---------------------------------------------------------------- parameters
+
+// Parameters of a sequence: at most two numbers separated by ';'. An empty
+// parameter is -1. False for anything else (private markers '<' '=' '>' '?',
+// sub-parameters with ':', a third parameter).
+struct Params {
+    int value[2] = {-1, -1};
+    int count = 0;
+};
+
+bool parseParams(const std::vector<std::uint8_t>& body, Params& p) {
+    if (body.empty()) return true;
+    p.count = 1;
+    for (std::uint8_t b : body) {
+        if (b == ';') {
+            if (p.count == 2) return false;
+            ++p.count;
+        } else if (b >= '0' && b <= '9') {
+            int& v = p.value[p.count - 1];
+            v = v < 0 ? b - '0' : v * 10 + (b - '0');
+            if (v > 9999) v = 9999;  // far beyond any key number; stays unknown
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The xterm modifier parameter m as KeyModifier bits (empty means none).
+std::optional<std::uint8_t> modifierBits(int m) {
+    if (m < 0) return 0;
+    if (m < 1 || m > 16) return std::nullopt;
+    return static_cast<std::uint8_t>((m - 1) & (kModShift | kModAlt | kModCtrl));
+}
+
+template <std::size_t N>
+const FinalKey* findFinal(const FinalKey (&table)[N], std::uint8_t final) {
+    for (const FinalKey& f : table)
+        if (static_cast<std::uint8_t>(f.final) == final) return &f;
+    return nullptr;
+}
+
+// A sequence whose final byte names the key: no parameter, "1;m" (or ";m"),
+// and for SS3 also a lone "m".
+std::optional<KeyPress> decodeLetterKey(const FinalKey* key, const Params& p, bool ss3, std::uint8_t extraMods) {
+    if (key == nullptr) return std::nullopt;
+    int m = -1;
+    if (p.count == 2 && (p.value[0] == -1 || p.value[0] == 1)) {
+        m = p.value[1];
+    } else if (p.count == 1 && ss3) {
+        m = p.value[0];
+    } else if (p.count != 0) {
+        return std::nullopt;
+    }
+    const auto mods = modifierBits(m);
+    if (!mods) return std::nullopt;
+    return extendedPress(key->codes, static_cast<std::uint8_t>(key->impliedMods | *mods | extraMods));
+}
+
+// CSI n ~ / CSI n;m ~ and rxvt's CSI n ^ / n @ / n $.
+std::optional<KeyPress> decodeNumberedKey(std::uint8_t final, const Params& p, std::uint8_t extraMods) {
+    if (p.count == 0 || p.value[0] < 0) return std::nullopt;
+    const NumberedKey* key = nullptr;
+    for (const NumberedKey& k : kNumberedKeys)
+        if (k.number == p.value[0]) key = &k;
+    if (key == nullptr) return std::nullopt;
+
+    std::optional<std::uint8_t> mods;
+    if (final == '~') {
+        mods = modifierBits(p.count == 2 ? p.value[1] : -1);
+    } else if (p.count == 1) {
+        for (const NumberedFinal& f : kNumberedFinals)
+            if (static_cast<std::uint8_t>(f.final) == final) mods = f.mods;
+    }
+    if (!mods) return std::nullopt;
+    return extendedPress(key->codes, static_cast<std::uint8_t>(key->impliedMods | *mods | extraMods));
+}
+
+// `extraMods` is Alt when an ESC came before the sequence.
+std::optional<KeyPress> decodeCsi(const std::vector<std::uint8_t>& body, std::uint8_t final,
+                                  std::uint8_t extraMods) {
+    Params p;
+    if (!parseParams(body, p)) return std::nullopt;
+    if (final == '~' || final == '^' || final == '@' || final == '$') return decodeNumberedKey(final, p, extraMods);
+    return decodeLetterKey(findFinal(kCsiFinals, final), p, false, extraMods);
+}
+
+std::optional<KeyPress> decodeSs3(const std::vector<std::uint8_t>& body, std::uint8_t final,
+                                  std::uint8_t extraMods) {
+    Params p;
+    if (!parseParams(body, p)) return std::nullopt;
+    return decodeLetterKey(findFinal(kSs3Finals, final), p, true, extraMods);
+}
+
+bool allDigits(const std::vector<std::uint8_t>& body) {
+    if (body.empty()) return false;
+    for (std::uint8_t b : body)
+        if (b < '0' || b > '9') return false;
+    return true;
+}
+
+bool isParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+bool isIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+// ---------------------------------------------------------------- single bytes
+
+// Scan codes of the printable ASCII characters on a US keyboard: each row
+// gives the scan code of its first key and the unshifted and shifted
+// characters of its keys in order.
+struct KeyRow {
+    std::uint8_t firstScan;
+    const char* plain;
+    const char* shifted;
+};
+constexpr KeyRow kKeyRows[] = {
+    {2, "1234567890-=", "!@#$%^&*()_+"},
+    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {57, " ", " "},
+};
+
+constexpr std::array<std::uint8_t, 128> buildAsciiScan() {
+    std::array<std::uint8_t, 128> t{};
+    for (const KeyRow& row : kKeyRows) {
+        for (int i = 0; row.plain[i] != '\0'; ++i) {
+            const auto s = static_cast<std::uint8_t>(row.firstScan + i);
+            t[static_cast<std::uint8_t>(row.plain[i])] = s;
+            t[static_cast<std::uint8_t>(row.shifted[i])] = s;
+        }
+    }
+    return t;
+}
+constexpr std::array<std::uint8_t, 128> kAsciiScan = buildAsciiScan();
+
+KeyPress ordinaryPress(std::uint8_t ch, std::uint8_t scanCode, std::uint8_t mods = 0) {
+    return KeyPress{Keystroke{ch, scanCode}, scanCode, mods};
+}
+
+const KeyPress kEscPress = ordinaryPress(27, scan::kEsc);
+
+// The key a byte below 128 (other than ESC) stands for.
+KeyPress asciiPress(std::uint8_t b) {
+    switch (b) {
+        case 0: return KeyPress{Keystroke{0, 3}, 3, kModCtrl};  // Ctrl+@: extended {0, 3}
+        case 8:
+        case 127: return ordinaryPress(8, scan::kBackspace);
+        case 9: return ordinaryPress(9, scan::kTab);
+        case 10:
+        case 13: return ordinaryPress(13, scan::kEnter);
+        case 28: return KeyPress{Keystroke{0, 0}, scan::kBreak, kModCtrl};  // Ctrl+\ is Ctrl+Break
+        case 29: return ordinaryPress(29, kAsciiScan[']'], kModCtrl);
+        case 30: return ordinaryPress(30, kAsciiScan['6'], kModCtrl);
+        case 31: return ordinaryPress(31, kAsciiScan['-'], kModCtrl);
+        default: break;
+    }
+    if (b < 32) return ordinaryPress(b, kAsciiScan['a' + b - 1], kModCtrl);  // Ctrl+letter
+    return ordinaryPress(b, kAsciiScan[b]);
+}
+
+// Alt with a printable key, or nothing where that chord has no code.
+std::optional<KeyPress> altPress(std::uint8_t b) {
+    std::uint8_t code = 0;
+    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+        code = kAsciiScan[b];
+    } else if (b >= '1' && b <= '9') {
+        code = static_cast<std::uint8_t>(120 + (b - '1'));
+    } else if (b == '0') {
+        code = 129;
+    } else if (b == '-') {
+        code = 130;
+    } else if (b == '=') {
+        code = 131;
+    } else {
+        return std::nullopt;
+    }
+    return KeyPress{Keystroke{0, code}, kAsciiScan[b], kModAlt};
+}
+
+// ---------------------------------------------------------------- UTF-8
+
+int utf8Length(std::uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;  // ASCII, a continuation byte, an overlong or out-of-range lead
+}
+
+// Whether `b` may follow the bytes held so far (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF).
+bool utf8Continues(const std::vector<std::uint8_t>& held, std::uint8_t b) {
+    if (b < 0x80 || b > 0xBF) return false;
+    if (held.size() == 1) {
+        switch (held[0]) {
+            case 0xE0: return b >= 0xA0;
+            case 0xED: return b <= 0x9F;
+            case 0xF0: return b >= 0x90;
+            case 0xF4: return b <= 0x8F;
+            default: break;
+        }
+    }
+    return true;
+}
+
+std::uint32_t utf8CodePoint(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kLeadMask[] = {0, 0, 0x1F, 0x0F, 0x07};
+    std::uint32_t cp = bytes[0] & kLeadMask[bytes.size()];
+    for (std::size_t i = 1; i < bytes.size(); ++i) cp = (cp << 6) | (bytes[i] & 0x3Fu);
+    return cp;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the decoder
+
+void KeyDecoder::enter(State state, bool alt) {
+    state_ = state;
+    alt_ = alt;
+    held_.clear();
+}
+
+void KeyDecoder::feed(std::uint8_t byte, std::vector<KeyPress>& out) {
+    switch (state_) {
+        case State::kGround: ground(byte, out); break;
+        case State::kEsc: afterEsc(byte, out); break;
+        case State::kEscEsc: afterEscEsc(byte, out); break;
+        case State::kCsi: inCsi(byte, out); break;
+        case State::kLinuxFn: inLinuxFn(byte, out); break;
+        case State::kSs3: inSs3(byte, out); break;
+        case State::kDiscard: inDiscard(byte, out); break;
+        case State::kUtf8: inUtf8(byte, out); break;
+    }
+}
+
+void KeyDecoder::flush(std::vector<KeyPress>& out) {
+    switch (state_) {
+        case State::kEsc: out.push_back(kEscPress); break;
+        case State::kEscEsc:
+            out.push_back(kEscPress);
+            out.push_back(kEscPress);
+            break;
+        case State::kCsi:
+        case State::kSs3:
+            // Timed: ESC [ or ESC O alone was Alt with that key (only Alt+O
+            // has a code); after ESC ESC the first ESC was the Esc key.
+            if (mode_ == Mode::kTimed && held_.empty()) {
+                if (alt_) out.push_back(kEscPress);
+                if (state_ == State::kSs3) out.push_back(*altPress('O'));
+            }
+            break;
+        default: break;  // an unfinished sequence or character is dropped
+    }
+    enter(State::kGround);
+}
+
+bool KeyDecoder::waiting() const { return state_ != State::kGround; }
+
+void KeyDecoder::abortAndRedo(std::uint8_t byte, std::vector<KeyPress>& out) {
+    enter(State::kGround);
+    ground(byte, out);
+}
+
+void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (byte == 27) {
+        enter(State::kEsc);
+    } else if (byte < 0x80) {
+        out.push_back(asciiPress(byte));
+    } else {
+        startUtf8(byte, false);
+    }
+}
+
+void KeyDecoder::afterEsc(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (byte == '[') {
+        enter(State::kCsi);
+    } else if (byte == 'O') {
+        enter(State::kSs3);
+    } else if (byte == 27) {
+        enter(State::kEscEsc);
+    } else if (mode_ == Mode::kUntimed) {
+        out.push_back(kEscPress);
+        abortAndRedo(byte, out);
+    } else if (byte >= 0x80) {
+        startUtf8(byte, true);  // Alt with a non-ASCII character: dropped when complete
+    } else {
+        // Within the timeout: Alt with that key. Alt with a control key has
+        // no code and is dropped.
+        enter(State::kGround);
+        if (byte >= 0x20 && byte < 0x7F) {
+            if (const auto press = altPress(byte)) out.push_back(*press);
+        }
+    }
+}
+
+void KeyDecoder::afterEscEsc(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (byte == '[') {
+        enter(State::kCsi, true);
+    } else if (byte == 'O') {
+        enter(State::kSs3, true);
+    } else {
+        // No sequence follows: the first ESC was the Esc key, the second
+        // pairs with this byte.
+        out.push_back(kEscPress);
+        enter(State::kEsc);
+        afterEsc(byte, out);
+    }
+}
+
+void KeyDecoder::inCsi(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (byte == '[' && held_.empty()) {
+        state_ = State::kLinuxFn;
+    } else if (isParameterByte(byte)) {
+        if (held_.size() == kMaxBody) {
+            state_ = State::kDiscard;
+        } else {
+            held_.push_back(byte);
+        }
+    } else if (isFinalByte(byte) || (byte == '$' && allDigits(held_))) {
+        if (const auto press = decodeCsi(held_, byte, altMods())) out.push_back(*press);
+        enter(State::kGround);
+    } else if (isIntermediateByte(byte)) {
+        state_ = State::kDiscard;  // no key sequence has intermediates
+    } else {
+        abortAndRedo(byte, out);
+    }
+}
+
+void KeyDecoder::inLinuxFn(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (isFinalByte(byte)) {
+        if (const FinalKey* key = findFinal(kLinuxFinals, byte))
+            out.push_back(extendedPress(key->codes, altMods()));
+        enter(State::kGround);
+    } else if (isParameterByte(byte) || isIntermediateByte(byte)) {
+        state_ = State::kDiscard;
+    } else {
+        abortAndRedo(byte, out);
+    }
+}
+
+void KeyDecoder::inSs3(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (isParameterByte(byte)) {
+        if (held_.size() == kMaxBody) {
+            state_ = State::kDiscard;
+        } else {
+            held_.push_back(byte);
+        }
+    } else if (byte >= 0x20 && byte < 0x7F) {
+        // SS3 shifts exactly one character: whatever it is ends the sequence.
+        if (const auto press = decodeSs3(held_, byte, altMods())) out.push_back(*press);
+        enter(State::kGround);
+    } else {
+        abortAndRedo(byte, out);
+    }
+}
+
+void KeyDecoder::inDiscard(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (isFinalByte(byte)) {
+        enter(State::kGround);
+    } else if (!isParameterByte(byte) && !isIntermediateByte(byte)) {
+        abortAndRedo(byte, out);
+    }
+}
+
+void KeyDecoder::startUtf8(std::uint8_t lead, bool alt) {
+    if (utf8Length(lead) == 0) {
+        enter(State::kGround);  // a stray continuation byte or an invalid lead
+        return;
+    }
+    enter(State::kUtf8, alt);
+    held_.push_back(lead);
+}
+
+void KeyDecoder::inUtf8(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (!utf8Continues(held_, byte)) {
+        abortAndRedo(byte, out);
+        return;
+    }
+    held_.push_back(byte);
+    if (held_.size() < static_cast<std::size_t>(utf8Length(held_[0]))) return;
+    const int code = alt_ ? -1 : cp437FromUnicode(utf8CodePoint(held_));
+    if (code >= 0) out.push_back(ordinaryPress(static_cast<std::uint8_t>(code), 0));
+    enter(State::kGround);
+}
