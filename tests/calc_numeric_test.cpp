@@ -1,0 +1,335 @@
+// The arithmetic rules of the formulas, and a cross-check of the section
+// hydraulics, the water correlations and the totals against a plain
+// reimplementation written here from the formulas.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "calc/numeric.h"
+#include "console/float_fault.h"
+#include "tests/calc_dialogue.h"
+
+namespace {
+
+// --- the rules ---
+
+struct FaultRule {
+    const char* what;
+    long double (*compute)();
+    int fault;
+};
+
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+
+const FaultRule kFaultRules[] = {
+    {"1/0", [] { return numeric::div(1, 0); }, kFaultDivide},
+    {"-1/0", [] { return numeric::div(-1, 0); }, kFaultDivide},
+    {"0/0", [] { return numeric::div(0, 0); }, kFaultDivide},
+    {"0/-0", [] { return numeric::div(0, -0.0L); }, kFaultDivide},
+    {"inf/inf", [] { return numeric::div(kInf, kInf); }, kFaultDivide},
+    {"1/3", [] { return numeric::div(1, 3); }, kNoFault},
+    {"0/1", [] { return numeric::div(0, 1); }, kNoFault},
+    {"ln 0", [] { return numeric::ln(0); }, kFaultInvalid},
+    {"ln -0", [] { return numeric::ln(-0.0L); }, kFaultInvalid},
+    {"ln -1", [] { return numeric::ln(-1); }, kFaultInvalid},
+    {"ln NaN", [] { return numeric::ln(kNaN); }, kFaultInvalid},
+    {"ln of the smallest float", [] { return numeric::ln(std::numeric_limits<float>::denorm_min()); }, kNoFault},
+    {"NaN < 1", [] { return static_cast<long double>(numeric::isLess(kNaN, 1)); }, kFaultInvalid},
+    {"1 <= NaN", [] { return static_cast<long double>(numeric::isLessOrEqual(1, kNaN)); }, kFaultInvalid},
+    {"NaN == NaN", [] { return static_cast<long double>(numeric::isEqual(kNaN, kNaN)); }, kFaultInvalid},
+    {"-0 == 0", [] { return static_cast<long double>(numeric::isEqual(-0.0L, 0)); }, kNoFault},
+    {"inf < 1", [] { return static_cast<long double>(numeric::isLess(kInf, 1)); }, kNoFault},
+    // The store rounds to nearest: up to just below FLT_MAX plus half its
+    // last place the value stays finite; from there on it is infinite.
+    {"store FLT_MAX", [] { return static_cast<long double>(numeric::store(std::numeric_limits<float>::max())); }, kNoFault},
+    {"store just below the overflow", [] { return static_cast<long double>(numeric::store(std::nextafter(0x1.ffffffp127L, 0.0L))); }, kNoFault},
+    {"store the overflow tie", [] { return static_cast<long double>(numeric::store(0x1.ffffffp127L)); }, kFaultOverflow},
+    {"store minus the overflow tie", [] { return static_cast<long double>(numeric::store(-0x1.ffffffp127L)); }, kFaultOverflow},
+    {"store 1e39", [] { return static_cast<long double>(numeric::store(1e39L)); }, kFaultOverflow},
+    {"store inf", [] { return static_cast<long double>(numeric::store(kInf)); }, kFaultOverflow},
+    {"store NaN", [] { return static_cast<long double>(numeric::store(kNaN)); }, kFaultOverflow},
+    {"store 1e-50", [] { return static_cast<long double>(numeric::store(1e-50L)); }, kNoFault},
+};
+
+TEST(NumericRules, FaultsAreRecordedByTheHelpers) {
+    for (const FaultRule& rule : kFaultRules) {
+        clearFloatFault();
+        rule.compute();
+        EXPECT_EQ(pendingFloatFault(), rule.fault) << rule.what;
+    }
+    clearFloatFault();
+}
+
+TEST(NumericRules, StoreRoundsToTheNearestFloat) {
+    EXPECT_EQ(numeric::store(std::nextafter(0x1.ffffffp127L, 0.0L)), std::numeric_limits<float>::max());
+    EXPECT_EQ(numeric::store(1e-50L), 0.0f);
+    // Halfway between 1 and the next float goes to the even one, 1.
+    EXPECT_EQ(numeric::store(1 + 0x1p-24L), 1.0f);
+    EXPECT_EQ(numeric::store(1 + 0x1p-24L + 0x1p-60L), 1 + 0x1p-23f);
+    clearFloatFault();
+}
+
+TEST(NumericRules, TheFirstFaultOfAStepWins) {
+    clearFloatFault();
+    numeric::store(numeric::ln(numeric::div(0, 0)));
+    EXPECT_EQ(pendingFloatFault(), kFaultDivide);
+    clearFloatFault();
+    numeric::div(numeric::ln(0), 0);
+    EXPECT_EQ(pendingFloatFault(), kFaultInvalid);
+    clearFloatFault();
+}
+
+// --- the cross-check ---
+//
+// Everything below is written from the formulas alone, with plain long
+// double arithmetic and float casts: no helper of the calculator is used.
+
+using LD = long double;
+
+// A float drawn uniformly in [lo, hi), or log-uniformly for `logScale`.
+class Draw {
+public:
+    explicit Draw(std::uint32_t seed) : gen_(seed) {}
+    float operator()(double lo, double hi, bool logScale = false) {
+        const LD u = static_cast<LD>(gen_()) / 4294967296.0L;
+        if (logScale) return static_cast<float>(std::exp(std::log(static_cast<LD>(lo)) + u * std::log(static_cast<LD>(hi / lo))));
+        return static_cast<float>(lo + u * (hi - lo));
+    }
+    bool coin() { return gen_() & 1; }
+
+private:
+    std::mt19937 gen_;
+};
+
+struct Expected {
+    float relRoughness, reynolds, laminar, invSqrtFfTurb, ffTurbShownAsFloat, frictionFactor, kPiping, kFromKff,
+        sectionK, velocityFps, firstVelocityFps, pipingHeadLossFt, sectionHeadLossFt, totalHeadLossFt, totalElevFt;
+    LD ffTurb;  // shown with 15 digits, never stored
+};
+
+Expected independentSection(const RunState& in) {
+    Expected e{};
+    e.relRoughness = (float)(12.0L * ((LD)in.roughnessFt / (LD)in.pipeIdIn));
+    e.reynolds = (float)((LD)in.gpm * (LD)50.6f * (LD)in.densityLbFt3 / ((LD)in.viscosityCp * (LD)in.pipeIdIn));
+    e.laminar = (LD)e.reynolds < 2000.0L ? 1.0f : 0.0f;
+    e.invSqrtFfTurb = (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f));
+    LD r = 1.0L / (LD)e.invSqrtFfTurb;
+    e.ffTurb = r * r;
+    if (e.laminar == 1.0f) {
+        e.frictionFactor = (float)(64.0L / (LD)e.reynolds);
+    } else {
+        float x = e.invSqrtFfTurb;
+        float change;
+        do {
+            const float next = (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f + (LD)2.51f * (LD)x / (LD)e.reynolds));
+            change = (float)fabsl(((LD)next - (LD)x) / (LD)next);
+            x = next;
+        } while (change >= 1.0f);
+        const LD inv = 1.0L / (LD)x;
+        e.frictionFactor = (float)(inv * inv);
+    }
+    e.kPiping = (float)((LD)e.frictionFactor * (LD)in.totalLengthFt * 12.0L / (LD)in.pipeIdIn);
+    e.kFromKff = (float)(e.ffTurb * (LD)in.totalKff);
+    e.sectionK = (float)((LD)e.kPiping + (LD)e.kFromKff + (LD)in.totalSpecK);
+    const LD d = in.pipeIdIn;
+    e.velocityFps = (float)((LD)in.gpm * (LD)0.408f / (d * d));
+    e.firstVelocityFps = in.morePipe == 0 ? e.velocityFps : in.firstVelocityFps;
+    const LD q = in.gpm;
+    const LD d2 = d * d;
+    e.pipingHeadLossFt = (float)((LD)e.sectionK * (LD)0.00259f * (q * q) / (d2 * d2));
+    e.sectionHeadLossFt = (float)((LD)in.equipHeadFt + (LD)e.pipingHeadLossFt + (LD)in.elevChangeFt);
+    e.totalHeadLossFt = (float)((LD)e.sectionHeadLossFt + (LD)in.totalHeadLossFt);
+    e.totalElevFt = (float)((LD)in.elevChangeFt + (LD)in.totalElevFt);
+    return e;
+}
+
+class CrossCheckTest : public CalcTest {
+protected:
+    // Writes "label: text" lines for comparison with other computations when
+    // PIPEHEAD_CROSSCHECK_TABLE names a file.
+    void record(const std::string& text) {
+        if (const char* path = std::getenv("PIPEHEAD_CROSSCHECK_TABLE")) {
+            if (!table_.is_open()) table_.open(path, std::ios::app);
+            table_ << text << '\n';
+        }
+    }
+    static std::string hex(float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%a", static_cast<double>(v));
+        return buf;
+    }
+
+private:
+    std::ofstream table_;
+};
+
+TEST_F(CrossCheckTest, SectionHydraulicsAgreeBitForBit) {
+    Draw draw(20020709);
+    int laminarCases = 0, multiPassCases = 0;
+    for (int n = 0; n < 400; ++n) {
+        SetUp();
+        RunState in{};
+        in.pipeIdIn = draw(0.25, 48, true);
+        in.gpm = draw(0.05, 20000, true);
+        in.densityLbFt3 = draw(30, 90);
+        in.viscosityCp = draw(0.01, 500, true);
+        in.roughnessFt = draw(1e-7, 0.02, true);
+        in.totalLengthFt = draw(0, 2000);
+        in.totalKff = draw(0, 800);
+        in.totalSpecK = draw(0, 30);
+        in.equipHeadFt = draw(-20, 200);
+        in.elevChangeFt = draw(-100, 100);
+        in.morePipe = draw.coin() ? 1 : 0;
+        in.firstVelocityFps = draw(0.1, 30);
+        in.totalHeadLossFt = draw(0, 500);
+        in.totalElevFt = draw(-100, 100);
+        runState = in;
+
+        const Expected e = independentSection(in);
+        laminarCases += e.laminar == 1.0f;
+        ASSERT_EQ(runToEnd([] {
+                      computeRelativeRoughness();
+                      computeSection();
+                  }),
+                  -1)
+            << "case " << n << "\n"
+            << screenDump();
+
+        const RunState& out = runState;
+        SCOPED_TRACE("case " + std::to_string(n));
+        EXPECT_EQ(out.relRoughness, e.relRoughness);
+        EXPECT_EQ(out.reynolds, e.reynolds);
+        EXPECT_EQ(out.laminar, e.laminar);
+        EXPECT_EQ(out.invSqrtFfTurb, e.invSqrtFfTurb);
+        EXPECT_EQ(out.frictionFactor, e.frictionFactor);
+        EXPECT_EQ(out.kPiping, e.kPiping);
+        EXPECT_EQ(out.kFromKff, e.kFromKff);
+        EXPECT_EQ(out.sectionK, e.sectionK);
+        EXPECT_EQ(out.velocityFps, e.velocityFps);
+        EXPECT_EQ(out.firstVelocityFps, e.firstVelocityFps);
+        EXPECT_EQ(out.pipingHeadLossFt, e.pipingHeadLossFt);
+        EXPECT_EQ(out.sectionHeadLossFt, e.sectionHeadLossFt);
+        EXPECT_EQ(out.totalHeadLossFt, e.totalHeadLossFt);
+        EXPECT_EQ(out.totalElevFt, e.totalElevFt);
+        if (e.laminar == 0.0f && out.relChange < 1 && out.invSqrtFNext != 0) {
+            // A second pass happened when the first pass's change was 1 or more;
+            // count the cases whose final iterate is not the first one.
+            const float first = (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f +
+                                                          (LD)2.51f * (LD)e.invSqrtFfTurb / (LD)e.reynolds));
+            multiPassCases += out.invSqrtFNext != first;
+        }
+
+        // The screen shows the same values.
+        expectAt(4, 40, "Reynolds Number=" + formatSingle(e.reynolds));
+        expectAt(5, 40, "Fully turbulent ff=" + formatDouble(e.ffTurb));
+        expectAt(6, 40, e.laminar == 1.0f ? "Laminar flow" : "Turbulent flow");
+        expectAt(7, 40, "Pipe friction factor=" + formatSingle(e.frictionFactor));
+        expectAt(12, 40, "Section Head Loss (ft)= " + formatSingle(e.sectionHeadLossFt));
+
+        record("section " + std::to_string(n) + " id=" + hex(in.pipeIdIn) + " gpm=" + hex(in.gpm) +
+               " rho=" + hex(in.densityLbFt3) + " mu=" + hex(in.viscosityCp) + " e=" + hex(in.roughnessFt) +
+               " L=" + hex(in.totalLengthFt) + " Kff=" + hex(in.totalKff) + " K=" + hex(in.totalSpecK) +
+               " hE=" + hex(in.equipHeadFt) + " dz=" + hex(in.elevChangeFt) + " | Re" + formatSingle(e.reynolds) +
+               "fT" + formatDouble(e.ffTurb) + "f" + formatSingle(e.frictionFactor) + "Ksec" +
+               formatSingle(e.sectionK) + "v" + formatSingle(e.velocityFps) + "h" + formatSingle(e.pipingHeadLossFt));
+        if (HasFailure()) break;
+    }
+    // The draw covers both regimes and the iteration's rarer second pass.
+    EXPECT_GT(laminarCases, 20);
+    EXPECT_LT(laminarCases, 380);
+    EXPECT_GT(multiPassCases, 0);
+}
+
+TEST_F(CrossCheckTest, WaterCorrelationsAgreeBitForBit) {
+    Draw draw(1976);
+    for (int n = 0; n < 300; ++n) {
+        SetUp();
+        const float t = draw(-100, 700);
+        char typed[40];
+        std::snprintf(typed, sizeof typed, "%.9g", static_cast<double>(t));
+        runState = RunState{};
+        line(typed);
+        ASSERT_EQ(runToEnd([] { enterWaterProperties(); }), -1) << typed;
+        const LD T = runState.waterTempF;  // the typed text as the entry converted it
+        const LD t2 = T * T;
+        LD visc = (t2 * t2) * (LD)2.9444e-9f;
+        visc -= (t2 * T) * (LD)1.8724e-6f;
+        visc += t2 * (LD)0.000458346f;
+        visc -= T * (LD)0.054376f;
+        visc += (LD)3.11071f;
+        const float density = (float)((LD)32.2f * ((T * (LD)0.0001988f + (LD)1.937f) - t2 * (LD)2.976e-6f));
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(runState.viscosityCp, (float)visc);
+        EXPECT_EQ(runState.densityLbFt3, density);
+        expectAt(2, 1, "Viscosity, cPoise=" + formatSingle((float)visc));
+        expectAt(3, 1, "Weight Density, lb/ft3=" + formatSingle(density));
+        record("water T=" + hex(runState.waterTempF) + " | mu" + formatSingle((float)visc) + "rho" + formatSingle(density));
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(CrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
+    Draw draw(247000);
+    for (int n = 0; n < 300; ++n) {
+        SetUp();
+        RunState in{};
+        in.gpm = draw(1, 5000, true);
+        in.pipeIdIn = draw(0.5, 24, true);
+        in.firstVelocityFps = draw(0.1, 30);
+        in.sectionHeadLossFt = draw(-50, 300);
+        in.totalHeadLossFt = draw(-50, 800);
+        in.totalElevFt = draw(-100, 100);
+        in.densityLbFt3 = draw(30, 90);
+        // Fractions, percentages and exactly 1 for the efficiencies.
+        const float effChoices[] = {draw(0.2, 1), draw(20, 100), 1.0f, draw(1, 1.5)};
+        in.pumpEffPct = effChoices[n % 4];
+        in.motorEffPct = effChoices[(n / 4) % 4];
+        in.newGpm = draw(0, 8000);
+        runState = in;
+        ASSERT_EQ(runToEnd([] {
+                      showSystemTotals();
+                      computePumpPower();
+                      estimateNewFlow();
+                  }),
+                  -1);
+
+        const LD d = in.pipeIdIn;
+        const float v = (float)((LD)in.gpm * (LD)0.408f / (d * d));
+        const float vHead = (float)(((LD)v * (LD)v - (LD)in.firstVelocityFps * (LD)in.firstVelocityFps) / (LD)64.4f);
+        const float sectionHead = (float)((LD)vHead + (LD)in.sectionHeadLossFt);
+        const float psi = (float)((LD)in.densityLbFt3 * (LD)in.totalHeadLossFt / 144.0L);
+        const LD pump = in.pumpEffPct > 1 ? (LD)in.pumpEffPct / 100.0L : (LD)in.pumpEffPct;
+        const LD motor = in.motorEffPct > 1 ? (LD)in.motorEffPct / 100.0L : (LD)in.motorEffPct;
+        const float hp = (float)(((LD)in.totalHeadLossFt + (LD)vHead) * (LD)in.gpm * (LD)in.densityLbFt3 /
+                                 (pump * 247000.0L * motor));
+        const float kw = (float)((LD)0.746f * (LD)hp);
+        const LD q = in.gpm, q2 = in.newGpm;
+        const float dyn = (float)((q2 * q2) * ((LD)in.totalHeadLossFt - (LD)in.totalElevFt) / (q * q));
+        const LD approxHead = (LD)in.totalElevFt + (LD)dyn;
+        const float approxPsi = (float)((LD)in.densityLbFt3 * approxHead / 144.0L);
+
+        SCOPED_TRACE("case " + std::to_string(n));
+        EXPECT_EQ(runState.velocityFps, v);
+        EXPECT_EQ(runState.velocityHeadFt, vHead);
+        EXPECT_EQ(runState.sectionHeadLossFt, sectionHead);
+        EXPECT_EQ(runState.systemPsi, psi);
+        EXPECT_EQ(runState.horsepower, hp);
+        EXPECT_EQ(runState.kwLoad, kw);
+        EXPECT_EQ(runState.approxDynHead, dyn);
+        EXPECT_EQ(runState.approxPsi, approxPsi);
+        expectAt(19, 40, "Horsepower=" + formatSingle(hp));
+        expectAt(22, 40, "Approx head loss=" + formatSingle(approxHead));
+        record("totals " + std::to_string(n) + " gpm=" + hex(in.gpm) + " hTot=" + hex(in.totalHeadLossFt) +
+               " dzTot=" + hex(in.totalElevFt) + " pump=" + hex(in.pumpEffPct) + " motor=" + hex(in.motorEffPct) +
+               " | hp" + formatSingle(hp) + "approx" + formatSingle(approxHead));
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace
