@@ -84,8 +84,7 @@ void showHelpScreen() {
 // sleeps between polls until a key or an event arrives.
 void waitForAnyKey() {
     for (;;) {
-        markStep(620);
-        pollEvents();
+        step(620);
         if (keyAvailable()) break;
         waitForKeyOrEvent();
     }
