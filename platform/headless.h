@@ -1,0 +1,39 @@
+// The headless platform: standard input is not a terminal, so keystrokes
+// come from it as a script.
+//
+// There is no reader thread. The console's key wait calls a feeder on the
+// calculator's thread whenever it needs one more key press; the feeder reads
+// standard input (buffered) and decodes just enough of it for one press,
+// through the same decoder as a terminal's keys (untimed: ESC then [ or O
+// starts a sequence, ESC ESC and a sequence is Alt with that key, ESC and
+// anything else is the Esc key and then that byte) and the same
+// interception. So every key acts at the point of the dialogue it was typed
+// for, and a script gives the same screen every time. The end of the input
+// (the decoder flushed first) ends the feeding.
+//
+// Nothing is drawn while the program runs. When it ends, the final 80x25
+// screen is written to standard output as 25 lines, trailing blanks
+// trimmed, each cell shown as the renderer shows it.
+#pragma once
+
+#include <string>
+
+#include "console/display.h"
+#include "console/screen.h"
+
+// Shows nothing; takes the dirty rows.
+class HeadlessDisplay : public Display {
+public:
+    void present(Screen& screen) override { screen.dirtyRows = 0; }
+    void repaint(Screen& screen) override { screen.dirtyRows = 0; }
+};
+
+// Sets the key feeder that reads key presses from `inFd`.
+void startHeadlessInput(int inFd);
+
+// The screen as text: 25 lines, each ended by a line feed, trailing blanks
+// trimmed, every cell's character as its glyph (UTF-8 or "?").
+std::string screenAsText(const Screen& screen, bool utf8);
+
+// Writes screenAsText to `outFd`. False when the write fails.
+bool writeScreenText(const Screen& screen, int outFd, bool utf8);

@@ -1,0 +1,273 @@
+#include "platform/renderer.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "console/keyboard.h"
+#include "platform/cp437.h"
+
+// ------------------------------------------------------------ glyphs, locale
+
+std::string_view cellGlyph(std::uint8_t code, bool utf8) {
+    static constexpr std::string_view kQuestion = "?";
+    if (code == 0) return " ";
+    if (code >= 32 && code <= 126) return cp437Glyph(code);
+    return utf8 ? std::string_view(cp437Glyph(code)) : kQuestion;
+}
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+}
+
+bool colourWanted() {
+    const char* noColour = std::getenv("NO_COLOR");
+    return noColour == nullptr || noColour[0] == '\0';
+}
+
+bool terminalSize(int fd, int& rows, int& cols) {
+    winsize ws{};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+    return true;
+}
+
+namespace {
+
+// Text colour numbers 0..7 in ANSI order (the text palette has blue at 1,
+// ANSI has red there).
+constexpr std::array<int, 8> kAnsiOfColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int foregroundCode(int colour) { return (colour < 8 ? 30 : 90) + kAnsiOfColour[colour & 7]; }
+int backgroundCode(int colour) { return 40 + kAnsiOfColour[colour & 7]; }
+
+void appendNumber(std::string& out, int n) {
+    char digits[12];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0) out += digits[--len];
+}
+
+void appendParam(std::string& params, int n) {
+    if (!params.empty()) params += ';';
+    appendNumber(params, n);
+}
+
+constexpr std::uint32_t kAllRows = (1u << kScreenRows) - 1;
+
+}  // namespace
+
+// ------------------------------------------------------------------ renderer
+
+TerminalRenderer::TerminalRenderer(int fd, const Screen& shown, RendererOptions options)
+    : fd_(fd), options_(options), seenClears_(shown.clearCount) {
+    for (int r = 0; r < kScreenRows; ++r)
+        for (int c = 0; c < kScreenCols; ++c) shown_[r][c] = visual(shown.cells[r][c]);
+    readWindowSize();
+}
+
+// What a cell looks like: cells that look the same compare equal, so
+// nothing is sent for a change that cannot be seen (a blank's colour).
+ScreenCell TerminalRenderer::visual(const ScreenCell& cell) const {
+    ScreenCell v = cell;
+    if (v.ch == 0) v.ch = ' ';
+    if (!options_.colour) {
+        v.attr.fg = 7;
+        v.attr.bg = 0;
+    }
+    if (v.ch == ' ') {
+        v.attr.fg = 7;
+        v.attr.blink = false;
+    }
+    return v;
+}
+
+void TerminalRenderer::readWindowSize() {
+    if (!terminalSize(fd_, termRows_, termCols_)) {
+        termRows_ = kScreenRows;
+        termCols_ = kScreenCols;
+    }
+}
+
+void TerminalRenderer::present(Screen& screen) {
+    if (broken_) {
+        screen.dirtyRows = 0;
+        return;
+    }
+    out_.clear();
+    placements_ = 0;
+    const bool cursorWasShown = cursorShown_ == 1;
+    if (screen.clearCount != seenClears_) erase(screen);
+    drawRows(screen, screen.dirtyRows);
+    screen.dirtyRows = 0;
+    // A visible cursor that jumps about while cells are drawn would flicker:
+    // hidden for the time of the drawing (a typed key drawn in place needs no
+    // jump, and stays one byte).
+    if (cursorWasShown && placements_ > 0) {
+        out_.insert(0, "\x1b[?25l");
+        cursorShown_ = 0;
+    }
+    placeCursor(screen);
+    writeOut();
+}
+
+void TerminalRenderer::repaint(Screen& screen) {
+    // The terminal may have been resized, reflowed, or written to while the
+    // program was stopped: nothing about it is known any more.
+    readWindowSize();
+    pen_.known = false;
+    curRow_ = curCol_ = 0;
+    cursorShown_ = -1;
+    if (broken_) {
+        screen.dirtyRows = 0;
+        return;
+    }
+    out_.clear();
+    placements_ = 0;
+    out_ += "\x1b[?25l";
+    cursorShown_ = 0;
+    erase(screen);
+    drawRows(screen, kAllRows);
+    screen.dirtyRows = 0;
+    placeCursor(screen);
+    writeOut();
+}
+
+// Blanks the whole terminal, beyond the grid too, in a black background.
+void TerminalRenderer::erase(const Screen& screen) {
+    CellAttribute blank = pen_.known ? pen_.attr : CellAttribute{};
+    blank.bg = screen.currentAttribute.bg;
+    setPen(blank);
+    out_ += "\x1b[H\x1b[2J";
+    ++placements_;
+    curRow_ = curCol_ = 1;
+    const ScreenCell erased = visual(ScreenCell{' ', pen_.attr});
+    for (auto& row : shown_)
+        for (auto& cell : row) cell = erased;
+    seenClears_ = screen.clearCount;
+}
+
+// The changed cells of the given rows, as runs: the cursor is placed at the
+// start of a run and then follows the characters written.
+void TerminalRenderer::drawRows(const Screen& screen, std::uint32_t rows) {
+    const int lastRow = std::min(kScreenRows, termRows_);
+    const int lastCol = std::min(kScreenCols, termCols_);
+    for (int r = 1; r <= lastRow; ++r) {
+        if (!(rows & (1u << (r - 1)))) continue;
+        for (int c = 1; c <= lastCol; ++c) {
+            const ScreenCell v = visual(screen.cells[r - 1][c - 1]);
+            ScreenCell& shown = shown_[r - 1][c - 1];
+            if (v == shown) continue;
+            moveTo(r, c);
+            if (v.ch == ' ') {
+                // Only the background of a blank shows.
+                CellAttribute want = pen_.known ? pen_.attr : CellAttribute{};
+                want.bg = v.attr.bg;
+                setPen(want);
+            } else {
+                setPen(v.attr);
+            }
+            out_ += cellGlyph(v.ch, options_.utf8);
+            shown = v;
+            // In the last column the terminal holds the cursor there with a
+            // wrap pending; where it goes next depends on the terminal, so
+            // the next run places it.
+            if (c < termCols_) {
+                curCol_ = c + 1;
+            } else {
+                curRow_ = curCol_ = 0;
+            }
+        }
+    }
+}
+
+// The cursor where the model has it (on the grid as far as the terminal
+// shows it), and shown or hidden as the model says.
+void TerminalRenderer::placeCursor(const Screen& screen) {
+    moveTo(std::min(screen.row, termRows_), std::min(screen.col, termCols_));
+    const int want = screen.cursorVisible ? 1 : 0;
+    if (cursorShown_ != want) {
+        out_ += want ? "\x1b[?25h" : "\x1b[?25l";
+        cursorShown_ = want;
+    }
+}
+
+void TerminalRenderer::moveTo(int row, int col) {
+    if (curRow_ == row && curCol_ == col) return;
+    if (curRow_ == row && curCol_ == col + 1) {
+        out_ += '\b';
+    } else {
+        out_ += "\x1b[";
+        appendNumber(out_, row);
+        out_ += ';';
+        appendNumber(out_, col);
+        out_ += 'H';
+        ++placements_;
+    }
+    curRow_ = row;
+    curCol_ = col;
+}
+
+// SGR for the attributes wanted: only what differs from the pen, the whole
+// pen when its state is not known.
+void TerminalRenderer::setPen(CellAttribute want) {
+    if (!options_.colour) {
+        want.fg = 7;
+        want.bg = 0;
+    }
+    if (pen_.known && pen_.attr == want) return;
+    std::string params;
+    if (!pen_.known) {
+        params = "0";
+        if (options_.colour) {
+            appendParam(params, foregroundCode(want.fg));
+            appendParam(params, backgroundCode(want.bg));
+        }
+        if (want.blink) appendParam(params, 5);
+    } else {
+        if (want.fg != pen_.attr.fg) appendParam(params, foregroundCode(want.fg));
+        if (want.bg != pen_.attr.bg) appendParam(params, backgroundCode(want.bg));
+        if (want.blink != pen_.attr.blink) appendParam(params, want.blink ? 5 : 25);
+    }
+    out_ += "\x1b[";
+    out_ += params;
+    out_ += 'm';
+    pen_.known = true;
+    pen_.attr = want;
+}
+
+// One write() of the whole buffer (looping over partial writes). A terminal
+// that is gone (EIO, EPIPE, ...) ends the input, so the program ends at its
+// next key wait instead of writing into nothing.
+void TerminalRenderer::writeOut() {
+    const char* data = out_.data();
+    std::size_t left = out_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, data, left);
+        if (n > 0) {
+            data += n;
+            left -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, -1) >= 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
+        }
+        broken_ = true;
+        signalInputEnded();
+        return;
+    }
+}

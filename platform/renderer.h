@@ -1,0 +1,99 @@
+// The terminal display: shows the screen model on a terminal with ECMA-48 /
+// xterm control sequences, one write() per console operation holding only
+// the cells that changed.
+//
+// Every sequence this file sends (CSI is ESC [):
+//
+//   CSI r ; c H     cursor to row r, column c (one per run of changed cells)
+//   BS              cursor one column left (the step back of a Backspace)
+//   CSI 0 m         attributes off; begins the pen whenever its state is unknown
+//   CSI 30..37 m    foreground colours 0..7, CSI 90..97 m the bright ones 8..15
+//                   (text colour numbers mapped to ANSI order: blue is 34, red 31)
+//   CSI 40..47 m    background (this program only ever asks for 40, black)
+//   CSI 5 m, 25 m   blink on, off
+//   CSI ? 25 l, h   cursor hidden, shown
+//   CSI H CSI 2 J   cursor home, erase the whole display in the current (black)
+//                   background: the clear of the screen, and the start of a repaint
+//
+// and, from restoreTerminal() at the end, CAN, CSI 0 m and CSI ? 25 h. No
+// alternate screen, no scrolling region, no query: the last screen stays in
+// the terminal when the program ends.
+//
+// The renderer keeps a shadow of what the terminal shows and the state of the
+// terminal's cursor and pen. At start the terminal is taken as it is found:
+// the shadow is the model as it stands, so nothing is drawn until the model
+// changes. Characters are written where the terminal cursor already stands
+// whenever it can (a typed key is one byte); a cell is never sent as a raw
+// control or 8-bit byte (cellGlyph). NO_COLOR leaves the colour codes out
+// (the model keeps its colours). The grid sits at the top left of a larger
+// terminal; of a terminal that has become smaller, only the cells that fit
+// are drawn, and a resize repaints everything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/display.h"
+#include "console/screen.h"
+
+struct RendererOptions {
+    bool colour = true;  // false under NO_COLOR
+    bool utf8 = true;    // the locale's codeset is UTF-8
+};
+
+// The text a cell's character code shows as: 32..126 themselves, code 0 a
+// blank, every other code its code page 437 glyph in UTF-8, or "?" when the
+// terminal is not UTF-8.
+std::string_view cellGlyph(std::uint8_t code, bool utf8);
+
+// Whether the locale's character set is UTF-8 (after setlocale(LC_CTYPE, "")).
+bool localeIsUtf8();
+// False when NO_COLOR is set and not empty.
+bool colourWanted();
+// The window size of the terminal on `fd`; false when it cannot be told
+// (not a terminal, or a size of 0).
+bool terminalSize(int fd, int& rows, int& cols);
+
+class TerminalRenderer : public Display {
+public:
+    // `shown` is what the terminal is taken to show at start (the model as
+    // it stands when the terminal is taken over).
+    TerminalRenderer(int fd, const Screen& shown, RendererOptions options);
+
+    void present(Screen& screen) override;
+    void repaint(Screen& screen) override;
+
+    // A write failed for good (the terminal is gone): nothing more is
+    // written, and the input has been signalled as ended.
+    bool broken() const { return broken_; }
+
+private:
+    struct Pen {
+        bool known = false;
+        CellAttribute attr;
+    };
+
+    ScreenCell visual(const ScreenCell& cell) const;
+    void readWindowSize();
+    void erase(const Screen& screen);
+    void drawRows(const Screen& screen, std::uint32_t rows);
+    void placeCursor(const Screen& screen);
+    void moveTo(int row, int col);
+    void setPen(CellAttribute want);
+    void writeOut();
+
+    int fd_;
+    RendererOptions options_;
+    int termRows_ = kScreenRows;
+    int termCols_ = kScreenCols;
+    ScreenCell shown_[kScreenRows][kScreenCols];
+    std::uint32_t seenClears_;
+    Pen pen_;
+    int curRow_ = 0;  // the terminal cursor; 0 when not known
+    int curCol_ = 0;
+    int cursorShown_ = -1;  // -1 not known, 0 hidden, 1 shown
+    int placements_ = 0;    // cursor placements in the buffer being composed
+    std::string out_;
+    bool broken_ = false;
+};

@@ -1,0 +1,112 @@
+#include "platform/signals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/raw_mode.h"
+
+namespace {
+
+int wakeWriteFd = -1;
+// Cleared when the terminal is given back for good.
+std::atomic<bool> ownTerminal{false};
+
+void install(int signo, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    ::sigaction(signo, &sa, nullptr);
+}
+
+void setDefault(int signo) {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(signo, &sa, nullptr);
+}
+
+// A full pipe already holds a repaint request; nothing is lost.
+void wakeForRepaint() {
+    if (wakeWriteFd < 0) return;
+    const char byte = kWakeRepaint;
+    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &byte, 1);
+}
+
+void takeTerminalBack() {
+    if (!ownTerminal.load()) return;
+    enterRawMode();
+    wakeForRepaint();
+}
+
+// Sent from outside: the terminal back as found, then the usual status of
+// a death by that signal.
+void onTermination(int signo) {
+    restoreTerminal();
+    ::_exit(128 + signo);
+}
+
+// A fault: the terminal back, then die of the same signal (core dump and
+// status as without the handler). SA_RESETHAND has put the default back;
+// SA_NODEFER lets the raise act at once.
+void onFault(int signo) {
+    restoreTerminal();
+    setDefault(signo);
+    ::raise(signo);
+}
+
+void onStop(int signo);
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    takeTerminalBack();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    wakeForRepaint();
+    errno = savedErrno;
+}
+
+void onStop(int signo) {
+    const int savedErrno = errno;
+    restoreTerminal();
+    setDefault(signo);
+    ::raise(signo);  // stops here (SA_NODEFER), unless the group is orphaned
+    install(signo, onStop, SA_NODEFER | SA_RESTART);
+    takeTerminalBack();
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void installSignalHandlers(int wakeFd) {
+    wakeWriteFd = wakeFd;
+    ownTerminal.store(true);
+    for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(signo, onTermination, 0);
+    for (int signo : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) install(signo, onFault, SA_RESETHAND | SA_NODEFER);
+    install(SIGTSTP, onStop, SA_NODEFER | SA_RESTART);
+    install(SIGCONT, onContinue, SA_RESTART);
+    install(SIGWINCH, onResize, SA_RESTART);
+    ignoreBrokenPipe();
+}
+
+void ignoreBrokenPipe() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGPIPE, &sa, nullptr);
+}
+
+void releaseTerminalSignals() {
+    ownTerminal.store(false);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signo : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}

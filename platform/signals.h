@@ -1,0 +1,33 @@
+// Signals while the program owns a terminal.
+//
+//   SIGTERM SIGHUP SIGINT SIGQUIT   restore the terminal, _exit(128 + signal)
+//   SIGSEGV SIGBUS SIGILL SIGFPE    restore the terminal, then die of the
+//   SIGABRT                         signal as usual (default action, raised again)
+//   SIGTSTP                         restore the terminal and stop; when the
+//                                   stop does not happen (an orphaned process
+//                                   group) or once continued: raw mode and a
+//                                   repaint again
+//   SIGCONT                         raw mode again, repaint requested
+//   SIGWINCH                        repaint requested
+//   SIGPIPE                         ignored (a closed terminal shows as EPIPE)
+//
+// Handlers do only async-signal-safe work: restoreTerminal() (raw_mode.h),
+// sigaction, raise, _exit, and one write() of a byte to the wake pipe, which
+// the keyboard reader turns into requestRepaint(), so the repaint itself
+// runs on the calculator's thread.
+#pragma once
+
+// The byte a handler writes to the wake pipe for a repaint.
+inline constexpr char kWakeRepaint = 'r';
+
+// Installs the handlers above; `wakeFd` is the write end of the reader's
+// wake pipe (non-blocking). Call once the terminal's modes are saved.
+void installSignalHandlers(int wakeFd);
+
+// SIGPIPE ignored (for every mode of the program).
+void ignoreBrokenPipe();
+
+// The terminal is being given back for good: from now on SIGCONT and the
+// end of a stop do not take raw mode again. Blocks the job-control signals
+// in the calling thread as well.
+void releaseTerminalSignals();
