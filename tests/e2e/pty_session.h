@@ -1,0 +1,145 @@
+// The real pipehead binary in a pseudo-terminal, its output read by a real
+// terminal emulator (libvterm): the screen a user would see, cell by cell.
+//
+// One session is one run of the program. The test side keeps the slave end
+// of the pty open too, so the terminal's modes can be read at any time, also
+// after the program has ended.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// How a run ended: the exit status, or 128 + the signal's number for a death
+// by a signal (as a shell reports it).
+struct RunEnd {
+    bool ended = false;
+    bool bySignal = false;
+    int status = -1;
+};
+
+class PtySession {
+public:
+    struct Options {
+        int rows = 25;
+        int cols = 80;
+        std::vector<std::string> args;
+        // Environment changes: name and value; a value of nullptr unsets.
+        std::vector<std::pair<std::string, const char*>> env;
+        // Runs the program in a process group of its own under a small
+        // session leader, as a shell with job control does, so that a stop
+        // signal really stops it.
+        bool jobControl = false;
+        // Bytes the terminal shows before the program starts (what an
+        // earlier program left there).
+        std::string shownBefore;
+
+        Options& size(int r, int c) {
+            rows = r;
+            cols = c;
+            return *this;
+        }
+        Options& set(std::string name, const char* value) {
+            env.emplace_back(std::move(name), value);
+            return *this;
+        }
+        Options& withJobControl() {
+            jobControl = true;
+            return *this;
+        }
+        Options& showing(std::string bytes) {
+            shownBefore = std::move(bytes);
+            return *this;
+        }
+    };
+
+    static constexpr int kTimeoutMs = 10000;
+
+    explicit PtySession(Options options);
+    PtySession() : PtySession(Options{}) {}
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // --- keys and signals ---
+    void send(std::string_view bytes);
+    void signal(int signo);
+    // Closes the terminal (the user closes the window): the master side.
+    void closeTerminal();
+    // A new window size: the emulator follows, the kernel sends SIGWINCH.
+    void resize(int rows, int cols);
+    // Bytes written into the emulator as if another program had printed them.
+    void scribble(std::string_view bytes);
+
+    // --- waiting ---
+    // Reads the program's output until `condition` holds; false on timeout.
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kTimeoutMs);
+    bool waitForText(int row, int col, std::string_view text, int timeoutMs = kTimeoutMs);
+    // Reads output until none has come for `quietMs`.
+    void settle(int quietMs = 150);
+    // Waits for the program to end; its output is read to the last byte.
+    RunEnd waitForEnd(int timeoutMs = kTimeoutMs);
+    bool stopped() const;  // stopped by a signal (job control)
+    pid_t pid() const { return target_; }
+
+    // --- the screen (rows and columns from 1) ---
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    std::string cellText(int row, int col) const;  // UTF-8; " " for an empty cell
+    std::string textAt(int row, int col, int length) const;
+    std::string rowText(int row) const;  // the whole row, trailing blanks trimmed
+    // The text colour number 0..15 of the cell's foreground (ANSI order
+    // mapped back), -1 for the terminal's default colour.
+    int colourAt(int row, int col) const;
+    int backgroundAt(int row, int col) const;  // same for the background
+    bool blinkAt(int row, int col) const;
+    int cursorRow() const;
+    int cursorCol() const;
+    bool cursorVisible() const { return cursorVisible_; }
+    bool usedAltScreen() const { return altScreen_; }
+    int linesScrolledOff() const { return scrolledOff_; }
+    std::string screenDump() const;  // for failure messages
+
+    // --- the bytes and the terminal modes ---
+    const std::string& output() const { return output_; }
+    termios modes() const;
+    const termios& modesAtStart() const { return modesAtStart_; }
+
+private:
+    void launch(const Options& options);
+    bool readOutput(int timeoutMs);  // false when nothing came in time
+    void feed(const char* bytes, std::size_t size);
+    friend struct EmulatorCallbacks;
+
+    int rows_, cols_;
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t child_ = -1;   // the process waited for
+    pid_t target_ = -1;  // the program itself (differs under job control)
+    bool jobControl_ = false;
+    RunEnd end_;
+    termios modesAtStart_{};
+    std::string output_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    bool cursorVisible_ = true;
+    bool altScreen_ = false;
+    int scrolledOff_ = 0;
+};
+
+// Key sequences as an xterm sends them.
+namespace xterm {
+inline constexpr std::string_view kF10 = "\x1b[21~";
+inline constexpr std::string_view kShiftF10 = "\x1b[21;2~";
+inline constexpr std::string_view kAltF10 = "\x1b[21;3~";
+inline constexpr std::string_view kCtrlF10 = "\x1b[21;5~";
+inline constexpr std::string_view kCtrlBreak = "\x1c";  // Ctrl+backslash
+}  // namespace xterm
