@@ -23,6 +23,13 @@ void install(int signo, void (*handler)(int), int flags) {
     ::sigaction(signo, &sa, nullptr);
 }
 
+// A termination signal that the program was started with ignored (nohup,
+// a background job of a shell without job control) stays ignored.
+bool startedIgnored(int signo) {
+    struct sigaction old {};
+    return ::sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 void setDefault(int signo) {
     struct sigaction sa {};
     sa.sa_handler = SIG_DFL;
@@ -88,7 +95,8 @@ void onStop(int signo) {
 void installSignalHandlers(int wakeFd) {
     wakeWriteFd = wakeFd;
     ownTerminal.store(true);
-    for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(signo, onTermination, 0);
+    for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+        if (!startedIgnored(signo)) install(signo, onTermination, 0);
     for (int signo : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) install(signo, onFault, SA_RESETHAND | SA_NODEFER);
     install(SIGTSTP, onStop, SA_NODEFER | SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);

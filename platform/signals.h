@@ -1,6 +1,7 @@
 // Signals while the program owns a terminal.
 //
-//   SIGTERM SIGHUP SIGINT SIGQUIT   restore the terminal, _exit(128 + signal)
+//   SIGTERM SIGHUP SIGINT SIGQUIT   restore the terminal, _exit(128 + signal);
+//                                   one found ignored at start stays ignored
 //   SIGSEGV SIGBUS SIGILL SIGFPE    restore the terminal, then die of the
 //   SIGABRT                         signal as usual (default action, raised again)
 //   SIGTSTP                         restore the terminal and stop; when the

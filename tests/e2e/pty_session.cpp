@@ -176,6 +176,7 @@ void PtySession::launch(const Options& options) {
     if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) return;
 
     const auto execProgram = [&] {
+        for (int signo : options.ignored) ::signal(signo, SIG_IGN);
         ::dup2(slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);

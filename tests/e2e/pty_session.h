@@ -41,6 +41,8 @@ public:
         // Bytes the terminal shows before the program starts (what an
         // earlier program left there).
         std::string shownBefore;
+        // Signals the program starts with ignored (as under nohup).
+        std::vector<int> ignored;
 
         Options& size(int r, int c) {
             rows = r;
@@ -53,6 +55,10 @@ public:
         }
         Options& withJobControl() {
             jobControl = true;
+            return *this;
+        }
+        Options& ignoring(int signo) {
+            ignored.push_back(signo);
             return *this;
         }
         Options& showing(std::string bytes) {
