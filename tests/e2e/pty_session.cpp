@@ -68,6 +68,8 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
+}  // namespace
+
 // The environment of the program: the test's own, with a known terminal
 // type and locale, and the changes asked for.
 std::vector<std::string> programEnvironment(const std::vector<std::pair<std::string, const char*>>& changes) {
@@ -91,8 +93,6 @@ std::vector<std::string> programEnvironment(const std::vector<std::pair<std::str
     }
     return env;
 }
-
-}  // namespace
 
 // ------------------------------------------------------------ the emulator
 

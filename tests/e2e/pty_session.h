@@ -141,6 +141,11 @@ private:
     int scrolledOff_ = 0;
 };
 
+// The environment the program is started with: the test's own, with
+// TERM=xterm-256color, LC_ALL=C.UTF-8, no NO_COLOR, COLUMNS or LINES, and
+// then the changes given (a value of nullptr unsets).
+std::vector<std::string> programEnvironment(const std::vector<std::pair<std::string, const char*>>& changes);
+
 // Key sequences as an xterm sends them.
 namespace xterm {
 inline constexpr std::string_view kF10 = "\x1b[21~";
