@@ -152,6 +152,7 @@ void TerminalRenderer::erase(const Screen& screen) {
     setPen(blank);
     out_ += "\x1b[H\x1b[2J";
     ++placements_;
+    drawn_ = true;
     curRow_ = curCol_ = 1;
     const ScreenCell erased = visual(ScreenCell{' ', pen_.attr});
     for (auto& row : shown_)
@@ -170,7 +171,7 @@ void TerminalRenderer::drawRows(const Screen& screen, std::uint32_t rows) {
             const ScreenCell v = visual(screen.cells[r - 1][c - 1]);
             ScreenCell& shown = shown_[r - 1][c - 1];
             if (v == shown) continue;
-            moveTo(r, c);
+            if (!bridgeTo(screen, r, c)) moveTo(r, c);
             if (v.ch == ' ') {
                 // Only the background of a blank shows.
                 CellAttribute want = pen_.known ? pen_.attr : CellAttribute{};
@@ -181,6 +182,7 @@ void TerminalRenderer::drawRows(const Screen& screen, std::uint32_t rows) {
             }
             out_ += cellGlyph(v.ch, options_.utf8);
             shown = v;
+            drawn_ = true;
             // In the last column the terminal holds the cursor there with a
             // wrap pending; where it goes next depends on the terminal, so
             // the next run places it.
@@ -193,10 +195,41 @@ void TerminalRenderer::drawRows(const Screen& screen, std::uint32_t rows) {
     }
 }
 
+// A short gap of unchanged cells between the terminal cursor and the next
+// changed cell on the same row is written again rather than jumped over,
+// when that is shorter than a cursor placement and the pen suits every cell
+// of it (the gap shows the same either way).
+bool TerminalRenderer::bridgeTo(const Screen& screen, int row, int col) {
+    if (curRow_ != row || curCol_ <= 0 || curCol_ >= col) return false;
+    const int placementBytes = 4 + (row >= 10) + (col >= 10) + (col >= 100);
+    std::size_t bytes = 0;
+    for (int c = curCol_; c < col; ++c) {
+        const ScreenCell v = visual(screen.cells[row - 1][c - 1]);
+        if (!pen_.known || !penSuits(v)) return false;
+        bytes += cellGlyph(v.ch, options_.utf8).size();
+        if (bytes >= static_cast<std::size_t>(placementBytes)) return false;
+    }
+    for (int c = curCol_; c < col; ++c) out_ += cellGlyph(visual(screen.cells[row - 1][c - 1]).ch, options_.utf8);
+    curCol_ = col;
+    return true;
+}
+
+// Whether a cell drawn with the pen as it is looks as the cell should.
+bool TerminalRenderer::penSuits(const ScreenCell& v) const {
+    CellAttribute want = v.attr;
+    if (!options_.colour) {
+        want.fg = 7;
+        want.bg = 0;
+    }
+    if (v.ch == ' ') return pen_.attr.bg == want.bg;
+    return pen_.attr == want;
+}
+
 // The cursor where the model has it (on the grid as far as the terminal
 // shows it), and shown or hidden as the model says.
 void TerminalRenderer::placeCursor(const Screen& screen) {
-    moveTo(std::min(screen.row, termRows_), std::min(screen.col, termCols_));
+    // Until something is drawn the cursor stays where the terminal had it.
+    if (drawn_) moveTo(std::min(screen.row, termRows_), std::min(screen.col, termCols_));
     const int want = screen.cursorVisible ? 1 : 0;
     if (cursorShown_ != want) {
         out_ += want ? "\x1b[?25h" : "\x1b[?25l";

@@ -23,7 +23,8 @@
 // terminal's cursor and pen. At start the terminal is taken as it is found:
 // the shadow is the model as it stands, so nothing is drawn until the model
 // changes. Characters are written where the terminal cursor already stands
-// whenever it can (a typed key is one byte); a cell is never sent as a raw
+// whenever it can (a typed key is one byte), and a short gap of unchanged
+// cells is written again when that is shorter than a placement; a cell is never sent as a raw
 // control or 8-bit byte (cellGlyph). NO_COLOR leaves the colour codes out
 // (the model keeps its colours). The grid sits at the top left of a larger
 // terminal; of a terminal that has become smaller, only the cells that fit
@@ -80,6 +81,8 @@ private:
     void drawRows(const Screen& screen, std::uint32_t rows);
     void placeCursor(const Screen& screen);
     void moveTo(int row, int col);
+    bool bridgeTo(const Screen& screen, int row, int col);
+    bool penSuits(const ScreenCell& v) const;
     void setPen(CellAttribute want);
     void writeOut();
 
@@ -93,6 +96,7 @@ private:
     int curRow_ = 0;  // the terminal cursor; 0 when not known
     int curCol_ = 0;
     int cursorShown_ = -1;  // -1 not known, 0 hidden, 1 shown
+    bool drawn_ = false;    // anything drawn since the terminal was taken over
     int placements_ = 0;    // cursor placements in the buffer being composed
     std::string out_;
     bool broken_ = false;

@@ -1,0 +1,243 @@
+// The terminal renderer's bytes: only changed cells, the cursor placed once
+// per run, SGR only when the pen changes, no reliance on the terminal's own
+// wrapping or scrolling, glyphs for control codes, and a terminal that goes
+// away. (What a terminal makes of the bytes is checked end to end.)
+#include "platform/renderer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+
+namespace {
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screenReset();
+        resetKeyboard();
+        ASSERT_EQ(::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC), 0);
+    }
+    void TearDown() override {
+        for (int fd : pipe_)
+            if (fd >= 0) ::close(fd);
+        resetKeyboard();
+    }
+
+    // Everything written since the last call.
+    std::string written() {
+        std::string s;
+        char buf[8192];
+        ssize_t n;
+        while ((n = ::read(pipe_[0], buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
+        return s;
+    }
+
+    // A renderer that has taken the terminal over (cursor hidden).
+    TerminalRenderer& start(RendererOptions options = {}) {
+        renderer_.emplace(pipe_[1], theScreen, options);
+        renderer_->present(theScreen);
+        written();
+        return *renderer_;
+    }
+
+    void put(int row, int col, std::string_view text) {
+        theScreen.row = row;
+        theScreen.col = col;
+        screenWriteRun(text);
+    }
+
+    int pipe_[2] = {-1, -1};
+    std::optional<TerminalRenderer> renderer_;
+};
+
+TEST_F(RendererTest, TakesTheTerminalOverWithoutDrawingAnything) {
+    TerminalRenderer r(pipe_[1], theScreen, {});
+    r.present(theScreen);
+    const std::string out = written();
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden";
+    EXPECT_EQ(out, "\x1b[?25l") << "nor is the cursor moved";
+}
+
+TEST_F(RendererTest, SendsOnlyWhatChanged) {
+    TerminalRenderer& r = start();
+    put(5, 10, "abc");
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[5;10H\x1b[0;37;40mabc");
+    // The same text again changes nothing on the screen: nothing is sent.
+    put(5, 10, "abc");
+    r.present(theScreen);
+    EXPECT_EQ(written(), "");
+    // One changed cell in the middle of a row.
+    put(5, 11, "X");
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[5;11HX");
+}
+
+TEST_F(RendererTest, PlacesTheCursorOncePerRunAndSetsThePenOnlyWhenItChanges) {
+    TerminalRenderer& r = start();
+    theScreen.currentAttribute.fg = 11;
+    put(1, 1, "ab");
+    put(1, 20, "cd");
+    put(2, 1, "ef");
+    theScreen.currentAttribute.fg = 12;
+    put(2, 3, "g");
+    put(2, 6, "h");
+    r.present(theScreen);
+    // Two unchanged blanks are written again: shorter than a placement.
+    EXPECT_EQ(written(), "\x1b[1;1H\x1b[0;96;40mab\x1b[1;20Hcd\x1b[2;1Hef\x1b[91mg  h");
+}
+
+TEST_F(RendererTest, ColoursInTheTextPaletteOrderAndBlink) {
+    // Text colour number -> SGR: blue and red, cyan and brown change places
+    // against the ANSI order.
+    const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+    TerminalRenderer& r = start();
+    put(1, 1, "x");  // the pen is known from here on, in colour 7
+    r.present(theScreen);
+    written();
+    for (int colour = 0; colour < 16; ++colour) {
+        theScreen.currentAttribute.fg = static_cast<std::uint8_t>(colour);
+        put(3, colour + 1, "#");
+        r.present(theScreen);
+        const std::string out = written();
+        EXPECT_NE(out.find("\x1b[" + std::to_string(expected[colour]) + "m"), std::string::npos)
+            << "colour " << colour << ": " << out;
+    }
+    theScreen.currentAttribute.blink = true;
+    put(4, 1, "b");
+    r.present(theScreen);
+    EXPECT_NE(written().find("\x1b[5m"), std::string::npos);
+    theScreen.currentAttribute.blink = false;
+    put(4, 2, "n");
+    r.present(theScreen);
+    EXPECT_NE(written().find("\x1b[25m"), std::string::npos);
+}
+
+TEST_F(RendererTest, NoColourOptionSendsNoColourCodes) {
+    TerminalRenderer& r = start(RendererOptions{false, true});
+    theScreen.currentAttribute.fg = 14;
+    put(1, 1, "yellow");
+    theScreen.currentAttribute.fg = 11;
+    put(2, 1, "cyan");
+    screenClear();
+    put(1, 1, "after the clear");
+    r.present(theScreen);
+    const std::string out = written();
+    EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2Jafter the clear");
+    EXPECT_EQ(theScreen.at(1, 1).attr.fg, 11) << "the model keeps its colours";
+}
+
+TEST_F(RendererTest, ClearBlanksTheWholeTerminalInBlackAndDrawsNoBlanks) {
+    TerminalRenderer& r = start();
+    put(7, 1, "old text");
+    r.present(theScreen);
+    written();
+    theScreen.currentAttribute.fg = 14;
+    screenClear();
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[H\x1b[2J") << "the pen is black-backed already; blanks need no drawing";
+}
+
+TEST_F(RendererTest, NeverReliesOnTheTerminalWrappingOrScrolling) {
+    TerminalRenderer& r = start();
+    put(5, 79, "abcd");  // wraps in the model from column 80 to the next row
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[5;79H\x1b[0;37;40mab\x1b[6;1Hcd");
+    // A scroll of the model redraws what moved; the terminal gets no line end.
+    theScreen.row = 25;
+    theScreen.col = 1;
+    screenLineEnd();
+    r.present(theScreen);
+    const std::string out = written();
+    EXPECT_EQ(out.find('\n'), std::string::npos);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+    EXPECT_NE(out.find("\x1b[4;79Hab\x1b[5;1Hcd"), std::string::npos) << out;
+}
+
+TEST_F(RendererTest, TypedKeyIsOneByteWhereTheVisibleCursorStands) {
+    TerminalRenderer& r = start();
+    put(4, 1, "Pipe ID (inches)? ");
+    theScreen.cursorVisible = true;
+    r.present(theScreen);
+    written();
+    screenWriteRun("5");
+    r.present(theScreen);
+    EXPECT_EQ(written(), "5");
+    // A jump of the visible cursor hides it while cells are drawn.
+    put(10, 40, "result");
+    theScreen.row = 4;
+    theScreen.col = 20;
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[?25l\x1b[10;40Hresult\x1b[4;20H\x1b[?25h");
+}
+
+TEST_F(RendererTest, ControlCodesAreSentAsGlyphs) {
+    TerminalRenderer& utf8 = start();
+    put(1, 1, std::string("\x01\x1b\x9b\x7f\0", 5));
+    utf8.present(theScreen);
+    std::string out = written();
+    EXPECT_NE(out.find("☺←¢⌂"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x01'), std::string::npos);
+    EXPECT_EQ(out.find("\x1b\x9b"), std::string::npos);
+
+    screenReset();
+    TerminalRenderer& ascii = start(RendererOptions{true, false});
+    put(1, 1, std::string("\x01\x1b\x9b\x7f\0", 5));
+    ascii.present(theScreen);
+    out = written();
+    EXPECT_NE(out.find("????"), std::string::npos) << out;
+    for (unsigned char c : out) EXPECT_LT(c, 0x80);
+}
+
+TEST(CellGlyph, EveryCodeIsAVisibleTextAndNeverAControl) {
+    EXPECT_EQ(cellGlyph(0, true), " ");
+    EXPECT_EQ(cellGlyph('A', true), "A");
+    EXPECT_EQ(cellGlyph(1, true), "☺");
+    EXPECT_EQ(cellGlyph(127, true), "⌂");
+    EXPECT_EQ(cellGlyph(1, false), "?");
+    EXPECT_EQ(cellGlyph(0, false), " ");
+    EXPECT_EQ(cellGlyph('~', false), "~");
+    for (int code = 0; code < 256; ++code) {
+        for (bool utf8 : {true, false}) {
+            const std::string_view g = cellGlyph(static_cast<std::uint8_t>(code), utf8);
+            ASSERT_FALSE(g.empty()) << code;
+            for (unsigned char c : g) ASSERT_TRUE(c >= 32 && c != 127 && (utf8 || c < 128)) << code;
+        }
+    }
+}
+
+TEST_F(RendererTest, TerminalThatIsGoneEndsTheInputAndIsNotWrittenAgain) {
+    ::signal(SIGPIPE, SIG_IGN);
+    TerminalRenderer& r = start();
+    ::close(pipe_[0]);
+    pipe_[0] = -1;
+    put(1, 1, "lost");
+    r.present(theScreen);
+    EXPECT_TRUE(r.broken());
+    EXPECT_TRUE(inputEnded()) << "the next key wait ends the program";
+    put(2, 1, "more");
+    r.present(theScreen);
+    EXPECT_EQ(theScreen.dirtyRows, 0u) << "the model's rows are taken all the same";
+}
+
+TEST_F(RendererTest, RepaintDrawsEverythingFromAnUnknownTerminal) {
+    TerminalRenderer& r = start();
+    theScreen.currentAttribute.fg = 11;
+    put(1, 1, "title");
+    theScreen.currentAttribute.fg = 7;
+    put(3, 2, "x");
+    r.present(theScreen);
+    written();
+    r.repaint(theScreen);
+    EXPECT_EQ(written(), "\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[96mtitle\x1b[3;2H\x1b[37mx");
+}
+
+}  // namespace
