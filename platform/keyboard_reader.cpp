@@ -61,13 +61,22 @@ void KeyboardReader::run() {
     KeyDecoder decoder(KeyDecoder::Mode::kTimed);
     std::vector<KeyPress> presses;
     std::uint8_t buf[256];
+    // Once the terminal has ended, only the wake pipe is watched, until the
+    // request to stop: the thread lives as long as the program's use of it.
+    bool ttyOpen = true;
+    const auto endOfInput = [&] {
+        decoder.flush(presses);
+        interceptAll(presses);
+        signalInputEnded();
+        ttyOpen = false;
+    };
     for (;;) {
-        pollfd fds[2] = {{tty_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int timeout = decoder.waiting() ? KeyDecoder::kEscTimeoutMs : -1;
-        const int ready = ::poll(fds, 2, timeout);
+        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {tty_, POLLIN, 0}};
+        const int timeout = ttyOpen && decoder.waiting() ? KeyDecoder::kEscTimeoutMs : -1;
+        const int ready = ::poll(fds, ttyOpen ? 2 : 1, timeout);
         if (ready < 0) {
             if (errno == EINTR) continue;
-            signalInputEnded();
+            if (ttyOpen) endOfInput();
             return;
         }
         if (ready == 0) {
@@ -76,7 +85,7 @@ void KeyboardReader::run() {
             interceptAll(presses);
             continue;
         }
-        if (fds[1].revents & POLLIN) {
+        if (fds[0].revents & POLLIN) {
             char bytes[64];
             bool repaint = false;
             ssize_t n;
@@ -86,9 +95,9 @@ void KeyboardReader::run() {
                     repaint = repaint || bytes[i] == kWakeRepaint;
                 }
             }
-            if (repaint) requestRepaint();
+            if (repaint && ttyOpen) requestRepaint();
         }
-        const short ttyEvents = fds[0].revents;
+        const short ttyEvents = ttyOpen ? fds[1].revents : 0;
         if (ttyEvents == 0) continue;
         if (ttyEvents & POLLIN) {
             const ssize_t n = ::read(tty_, buf, sizeof buf);
@@ -103,9 +112,6 @@ void KeyboardReader::run() {
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         }
         // End of file, EIO, or a hangup with nothing left to read.
-        decoder.flush(presses);
-        interceptAll(presses);
-        signalInputEnded();
-        return;
+        endOfInput();
     }
 }

@@ -6,7 +6,8 @@
 // and each key press it completes goes through interceptKeyPress at once (a
 // trapped F10 or Ctrl+Break is marked at the moment of the press, every other
 // key is queued). End of file, EIO or a hangup on the terminal signal the
-// end of the input and stop the thread: it never spins on a dead terminal.
+// end of the input, and the terminal is not looked at again: the thread
+// never spins on a dead terminal, and waits for the request to stop.
 //
 // The wake pipe carries single bytes: a repaint request from a signal
 // handler (resize, resume), turned into requestRepaint() so the repaint runs

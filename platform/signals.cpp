@@ -84,7 +84,14 @@ void onStop(int signo) {
     const int savedErrno = errno;
     restoreTerminal();
     setDefault(signo);
-    ::raise(signo);  // stops here (SA_NODEFER), unless the group is orphaned
+    // Unblocked, in case whoever called the handler blocked it: the raise
+    // must act now (stop, or be discarded in an orphaned process group), or
+    // it would come back to this handler once it returns, again and again.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, signo);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(signo);  // stops here, unless the process group is orphaned
     install(signo, onStop, SA_NODEFER | SA_RESTART);
     takeTerminalBack();
     errno = savedErrno;
