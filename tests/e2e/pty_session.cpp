@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -177,9 +178,14 @@ void PtySession::launch(const Options& options) {
 
     const auto execProgram = [&] {
         for (int signo : options.ignored) ::signal(signo, SIG_IGN);
+        if (options.fileLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.fileLimit), static_cast<rlim_t>(options.fileLimit)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         ::dup2(slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);
+        ::close_range(3, ~0U, 0);  // nothing the test runner left open
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     };

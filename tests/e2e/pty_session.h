@@ -43,6 +43,8 @@ public:
         std::string shownBefore;
         // Signals the program starts with ignored (as under nohup).
         std::vector<int> ignored;
+        // A limit on the program's open files (0: none).
+        int fileLimit = 0;
 
         Options& size(int r, int c) {
             rows = r;
@@ -59,6 +61,10 @@ public:
         }
         Options& ignoring(int signo) {
             ignored.push_back(signo);
+            return *this;
+        }
+        Options& limitFiles(int n) {
+            fileLimit = n;
             return *this;
         }
         Options& showing(std::string bytes) {
