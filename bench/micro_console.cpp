@@ -1,4 +1,5 @@
-// Micro-benchmarks of the console's number texts and conversion.
+// Micro-benchmarks of the console's number texts and conversion, and of the
+// poll the calculator makes before every step.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,5 +47,11 @@ void BM_parseNumber(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_parseNumber);
+
+// Nothing pending: the common case, one relaxed atomic load.
+void BM_pollEvents_idle(benchmark::State& state) {
+    for (auto _ : state) pollEvents();
+}
+BENCHMARK(BM_pollEvents_idle);
 
 }  // namespace
