@@ -228,8 +228,12 @@ bool TerminalRenderer::penSuits(const ScreenCell& v) const {
 // The cursor where the model has it (on the grid as far as the terminal
 // shows it), and shown or hidden as the model says.
 void TerminalRenderer::placeCursor(const Screen& screen) {
-    // Until something is drawn the cursor stays where the terminal had it.
-    if (drawn_) moveTo(std::min(screen.row, termRows_), std::min(screen.col, termCols_));
+    // Until something is drawn the cursor stays where the terminal had it;
+    // a hidden cursor stays where the drawing left it.
+    if (drawn_ && screen.cursorVisible) {
+        const int row = std::min(screen.row, termRows_), col = std::min(screen.col, termCols_);
+        if (!bridgeTo(screen, row, col)) moveTo(row, col);
+    }
     const int want = screen.cursorVisible ? 1 : 0;
     if (cursorShown_ != want) {
         out_ += want ? "\x1b[?25h" : "\x1b[?25l";
