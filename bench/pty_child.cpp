@@ -48,24 +48,6 @@ std::vector<std::string> childEnvironment() {
     return env;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 struct PtyChildCallbacks {
@@ -266,7 +248,8 @@ std::string PtyChild::rowText(int row) const {
     for (int c = 0; c < cols_; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, c}, &cell);
-        appendUtf8(s, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+        const std::uint32_t cp = cell.chars[0] == 0 ? ' ' : cell.chars[0];
+        s += cp < 0x80 ? static_cast<char>(cp) : '?';
     }
     s.erase(s.find_last_not_of(' ') + 1);
     return s;

@@ -87,7 +87,9 @@ public:
     bool waitForRawMode(int timeoutMs);
 
     Snapshot snapshot() const;
-    std::string rowText(int row) const;  // UTF-8, trailing blanks trimmed
+    // A row's characters, trailing blanks trimmed, any beyond ASCII as "?"
+    // (the texts looked for are ASCII).
+    std::string rowText(int row) const;
     int cursorRow() const;
     int cursorCol() const;
     bool cursorVisible() const { return cursorVisible_; }
