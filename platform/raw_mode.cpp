@@ -35,6 +35,9 @@ termios rawModesFrom(const termios& found) {
     // Input: no break signal, no CR to NL, no parity check, no 8th-bit
     // strip, no Ctrl+S/Ctrl+Q flow control.
     t.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    // Output as it is written: the renderer's CR and CR LF moves reach the
+    // terminal unchanged (no LF to CR LF).
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     // Characters of 8 bits.
     t.c_cflag |= CS8;
     // No echo, no line editing, no keys that send signals or are taken by

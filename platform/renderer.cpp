@@ -241,18 +241,43 @@ void TerminalRenderer::placeCursor(const Screen& screen) {
     }
 }
 
+// The shortest way to a cell from where the terminal cursor stands, among
+// the moves every VT100-like terminal knows: BS, CR, CR LF, CUF/CUB, CUU/CUD
+// (ESC [ n C / D / A / B) and CUP.
+std::string cursorMove(int fromRow, int fromCol, int row, int col) {
+    std::string best = "\x1b[";
+    appendNumber(best, row);
+    best += ';';
+    appendNumber(best, col);
+    best += 'H';
+    if (fromRow <= 0 || fromCol <= 0) return best;
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    auto relative = [](int n, char final) {
+        std::string move = "\x1b[";
+        if (n != 1) appendNumber(move, n);
+        move += final;
+        return move;
+    };
+    if (fromRow == row) {
+        if (col == fromCol - 1) consider("\b");
+        if (col == 1) consider("\r");
+        consider(col > fromCol ? relative(col - fromCol, 'C') : relative(fromCol - col, 'D'));
+    } else if (fromCol == col) {
+        consider(row > fromRow ? relative(row - fromRow, 'B') : relative(fromRow - row, 'A'));
+    }
+    if (row == fromRow + 1 && col == 1) consider("\r\n");
+    return best;
+}
+
 void TerminalRenderer::moveTo(int row, int col) {
     if (curRow_ == row && curCol_ == col) return;
-    if (curRow_ == row && curCol_ == col + 1) {
-        out_ += '\b';
-    } else {
-        out_ += "\x1b[";
-        appendNumber(out_, row);
-        out_ += ';';
-        appendNumber(out_, col);
-        out_ += 'H';
-        ++placements_;
-    }
+    const std::string move = cursorMove(curRow_, curCol_, row, col);
+    out_ += move;
+    // A step back over one cell is part of erasing in place; anything else
+    // is a jump of the cursor.
+    if (move != "\b") ++placements_;
     curRow_ = row;
     curCol_ = col;
 }

@@ -75,10 +75,11 @@ TEST_F(RendererTest, SendsOnlyWhatChanged) {
     put(5, 10, "abc");
     r.present(theScreen);
     EXPECT_EQ(written(), "");
-    // One changed cell in the middle of a row.
+    // One changed cell in the middle of a row: the cursor, after the "c",
+    // goes back two cells, the shortest way there.
     put(5, 11, "X");
     r.present(theScreen);
-    EXPECT_EQ(written(), "\x1b[5;11HX");
+    EXPECT_EQ(written(), "\x1b[2DX");
 }
 
 TEST_F(RendererTest, PlacesTheCursorOncePerRunAndSetsThePenOnlyWhenItChanges) {
@@ -91,8 +92,9 @@ TEST_F(RendererTest, PlacesTheCursorOncePerRunAndSetsThePenOnlyWhenItChanges) {
     put(2, 3, "g");
     put(2, 6, "h");
     r.present(theScreen);
-    // Two unchanged blanks are written again: shorter than a placement.
-    EXPECT_EQ(written(), "\x1b[1;1H\x1b[0;96;40mab\x1b[1;20Hcd\x1b[2;1Hef\x1b[91mg  h");
+    // Two unchanged blanks are written again: shorter than a placement. The
+    // cursor moves the shortest way: forward on its row, CR LF to the next.
+    EXPECT_EQ(written(), "\x1b[1;1H\x1b[0;96;40mab\x1b[17Ccd\r\nef\x1b[91mg  h");
 }
 
 TEST_F(RendererTest, ColoursInTheTextPaletteOrderAndBlink) {

@@ -36,13 +36,19 @@ constexpr int kLongMs = 120000;  // for work that sanitizer builds on a busy mac
 // ------------------------------------------------------------ what reaches the terminal
 
 // The program's own sequences: CSI with digits and semicolons ending in m
-// or H, CSI 2 J, CSI ? 25 l and h; BS; CAN. A sequence or a UTF-8
-// character cut short by a signal may end in CAN (the reset at the end).
+// or H, CSI with digits ending in A, B, C or D (the short cursor moves),
+// CSI 2 J, CSI ? 25 l and h; BS; CR, and LF right after CR; CAN. A sequence
+// or a UTF-8 character cut short by a signal may end in CAN (the reset at
+// the end).
 bool ownCsi(std::string_view params, char final) {
     const bool plain = params.find_first_not_of("0123456789;") == std::string_view::npos;
     switch (final) {
         case 'm':
         case 'H': return plain;
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D': return params.find_first_not_of("0123456789") == std::string_view::npos;
         case 'J': return params == "2";
         case 'l':
         case 'h': return params == "?25";
@@ -83,7 +89,9 @@ std::string foreignOutput(std::string_view out) {
             }
             if (!ownCsi(out.substr(i + 2, j - i - 2), out[j])) return offence(i, j - i + 1, "a foreign CSI");
             i = j + 1;
-        } else if (c == 0x08 || c == 0x18) {
+        } else if (c == 0x08 || c == 0x18 || c == '\r') {
+            ++i;
+        } else if (c == '\n' && i > 0 && out[i - 1] == '\r') {
             ++i;
         } else if (c < 0x20 || c == 0x7f) {
             return offence(i, 1, "a raw control byte");
@@ -390,6 +398,8 @@ TEST(FaultRunOutputCheck, FindsForeignBytesAndPassesTheProgramsOwn) {
     const Case cases[] = {
         {"\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[96mtitle\x1b[4;19H\b \b\xe2\x98\xba", true},
         {"abc\x1b[12\x18\x1b[0m\x1b[?25h", true},  // a sequence cut by the reset
+        {"ab\x1b[17Ccd\r\nef\rg\x1b[2D\x1b[A\x1b[3B", true},  // the short cursor moves
+        {"\x1b[1;2C", false},
         {"\x1b]0;owned\x07", false},
         {"\x1b[6n", false},
         {"\x1b[?1049h", false},

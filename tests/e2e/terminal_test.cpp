@@ -26,8 +26,12 @@ std::vector<std::string> sgrParameters(const std::string& out) {
 // BS (the cursor's step back) and CAN (ends a sequence at the very end).
 std::string strayControlBytes(const std::string& out) {
     std::string stray;
-    for (unsigned char c : out)
-        if ((c < 32 || c == 127) && c != 0x1b && c != 0x08 && c != 0x18) stray += std::to_string(c) + " ";
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        // The renderer's own: ESC of its sequences, BS, CR, LF after CR, CAN.
+        const bool own = c == 0x1b || c == 0x08 || c == '\r' || c == 0x18 || (c == '\n' && i > 0 && out[i - 1] == '\r');
+        if ((c < 32 || c == 127) && !own) stray += std::to_string(c) + " ";
+    }
     return stray;
 }
 
