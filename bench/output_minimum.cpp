@@ -44,6 +44,7 @@ std::size_t moveCost(const Cursor& from, int row, int col) {
         best = std::min(best, csiCount(row));                       // VPA
         best = std::min(best, csiCount(std::abs(row - from.row)));  // CUU, CUD
     }
+    if (row == from.row + 1 && col == 1) best = std::min<std::size_t>(best, 2);  // CR LF
     return best;
 }
 
