@@ -242,4 +242,40 @@ TEST_F(RendererTest, RepaintDrawsEverythingFromAnUnknownTerminal) {
     EXPECT_EQ(written(), "\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[96mtitle\x1b[3;2H\x1b[37mx");
 }
 
+// Where the renderer leaves the terminal's cursor: a hidden cursor is not
+// moved about (the drawing places it where it needs it), and a shown one is
+// taken the last short way by writing the cells it passes over again.
+TEST_F(RendererTest, HiddenCursorIsNotMovedUntilItIsShown) {
+    TerminalRenderer& r = start();
+    put(5, 10, "abc");
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[5;10H\x1b[0;37;40mabc");
+    // A wipe that changes no cell and a locate: the cursor, hidden, is not placed.
+    put(6, 1, "      ");
+    theScreen.row = 7;
+    theScreen.col = 1;
+    r.present(theScreen);
+    EXPECT_EQ(written(), "");
+    // Shown, it goes where the model has it.
+    theScreen.row = 9;
+    theScreen.col = 5;
+    theScreen.cursorVisible = true;
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[9;5H\x1b[?25h");
+}
+
+TEST_F(RendererTest, ShownCursorAfterAPromptIsReachedOverItsBlank) {
+    TerminalRenderer& r = start();
+    put(5, 1, "Length (feet)? ");
+    theScreen.cursorVisible = true;
+    r.present(theScreen);
+    // The blank after "?" looks the same drawn or not: one byte instead of a placement.
+    EXPECT_EQ(written(), "\x1b[5;1H\x1b[0;37;40mLength (feet)? \x1b[?25h");
+    // Far away, the cursor is placed.
+    theScreen.row = 20;
+    theScreen.col = 30;
+    r.present(theScreen);
+    EXPECT_EQ(written(), "\x1b[20;30H");
+}
+
 }  // namespace
