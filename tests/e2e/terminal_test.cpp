@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tests/e2e/dialogue_steps.h"
+#include "tests/e2e/output_check.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -19,20 +20,6 @@ std::vector<std::string> sgrParameters(const std::string& out) {
     for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator(); ++it)
         all.push_back((*it)[1]);
     return all;
-}
-
-// Control bytes that reached the terminal outside the program's own
-// sequences: everything below 32 and DEL, except ESC (which starts them),
-// BS (the cursor's step back) and CAN (ends a sequence at the very end).
-std::string strayControlBytes(const std::string& out) {
-    std::string stray;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        // The renderer's own: ESC of its sequences, BS, CR, LF after CR, CAN.
-        const bool own = c == 0x1b || c == 0x08 || c == '\r' || c == 0x18 || (c == '\n' && i > 0 && out[i - 1] == '\r');
-        if ((c < 32 || c == 127) && !own) stray += std::to_string(c) + " ";
-    }
-    return stray;
 }
 
 TEST(TerminalScreen, HelpScreenInItsColoursWithTheCursorHidden) {
@@ -49,7 +36,7 @@ TEST(TerminalScreen, HelpScreenInItsColoursWithTheCursorHidden) {
     EXPECT_FALSE(s.cursorVisible());
     EXPECT_FALSE(s.usedAltScreen());
     EXPECT_EQ(s.linesScrolledOff(), 0) << "the terminal itself never scrolls";
-    EXPECT_EQ(strayControlBytes(s.output()), "");
+    EXPECT_EQ(foreignOutput(s.output()), "");
 }
 
 TEST(TerminalScreen, F10OnTheHelpScreenIsAnyKeyAndInAnEntryActsAfterEnter) {
@@ -181,7 +168,7 @@ TEST(TerminalOutput, TypedControlCodesShowAsGlyphsAndNeverRaw) {
     // Ctrl+A, Tab, a UTF-8 e-acute, Delete (a code 0), Ctrl+Z.
     s.send("\x01\t\xc3\xa9\x1b[3~\x1a");
     ASSERT_TRUE(s.waitForText(4, 19, "☺○é →")) << s.screenDump();
-    EXPECT_EQ(strayControlBytes(s.output()), "");
+    EXPECT_EQ(foreignOutput(s.output()), "");
     EXPECT_EQ(s.output().find('\0'), std::string::npos);
     // Backspace takes the glyphs back one cell at a time.
     s.send("\x7f\x7f");
@@ -195,7 +182,7 @@ TEST(TerminalOutput, WithoutUtf8ControlCodesShowAsQuestionMarks) {
     s.send("\x01\x02");
     ASSERT_TRUE(s.waitForText(4, 19, "??")) << s.screenDump();
     for (unsigned char c : s.output()) ASSERT_LT(c, 0x80) << "no 8-bit byte reaches a terminal that is not UTF-8";
-    EXPECT_EQ(strayControlBytes(s.output()), "");
+    EXPECT_EQ(foreignOutput(s.output()), "");
 }
 
 TEST(TerminalOutput, TypedKeyIsEchoedAsOneByteAndBackspaceAsThree) {
