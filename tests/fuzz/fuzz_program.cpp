@@ -11,15 +11,18 @@
 //   program ends at the next key wait); a run that does not end at all is
 //   caught by libFuzzer's -timeout;
 // - the cursor and every cell's colours stay in range;
-// - the same keys give the same status and the same screen when run again,
-//   so nothing carries over from one run to the next beyond the reset.
+// - the same bytes read by the headless platform from a file give the same
+//   status and the same screen: its feeder agrees with the one here, and
+//   nothing carries over from one run to the next beyond the reset.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "calc/run_state.h"
 #include "console/console.h"
@@ -29,6 +32,7 @@
 #include "console/keystroke.h"
 #include "console/screen.h"
 #include "console/traps.h"
+#include "platform/headless.h"
 #include "platform/key_decoder.h"
 
 namespace {
@@ -94,17 +98,28 @@ struct Outcome {
     Screen screen;
 };
 
+enum class Input { kBytes, kHeadlessFile };
+
 // One run from a console just started, as the program's entry point does it.
-Outcome runOnce(const std::uint8_t* data, std::size_t size) {
+Outcome runOnce(const std::uint8_t* data, std::size_t size, Input input) {
     static MemoryDisplay display;
     BytesFeeder feeder(data, size);
+    int fd = -1;
     screenReset();
     resetKeyboard();
     resetTraps();
     clearFloatFault();
     setDisplay(&display);
     setRepaintHandler(nullptr);
-    setKeyFeeder([&feeder] { return feeder.next(); });
+    if (input == Input::kBytes) {
+        setKeyFeeder([&feeder] { return feeder.next(); });
+    } else {
+        fd = ::memfd_create("keys", MFD_CLOEXEC);
+        check(fd >= 0, "no memory file for the headless input");
+        check(size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size), "memory file not written");
+        check(::lseek(fd, 0, SEEK_SET) == 0, "memory file not rewound");
+        startHeadlessInput(fd);
+    }
     markStep(0);
 
     Outcome outcome;
@@ -116,6 +131,7 @@ Outcome runOnce(const std::uint8_t* data, std::size_t size) {
     }
     setKeyFeeder(nullptr);
     setDisplay(nullptr);
+    if (fd >= 0) ::close(fd);
     outcome.screen = theScreen;
     return outcome;
 }
@@ -137,13 +153,13 @@ bool sameScreen(const Screen& a, const Screen& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Outcome first = runOnce(data, size);
+    const Outcome first = runOnce(data, size, Input::kBytes);
     const int s = first.status;
     check(s == 0 || s == 5 || s == 6 || s == 11, "the program ended with a status it cannot end with");
     checkScreen(first.screen);
 
-    const Outcome again = runOnce(data, size);
-    check(again.status == first.status, "the same keys ended with another status");
-    check(sameScreen(again.screen, first.screen), "the same keys left another screen");
+    const Outcome headless = runOnce(data, size, Input::kHeadlessFile);
+    check(headless.status == first.status, "the headless input ended with another status");
+    check(sameScreen(headless.screen, first.screen), "the headless input left another screen");
     return 0;
 }
