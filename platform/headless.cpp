@@ -18,7 +18,7 @@ namespace {
 // Key presses from a script: one press intercepted per call of next().
 class ScriptFeeder {
 public:
-    explicit ScriptFeeder(int fd) : fd_(fd) {}
+    explicit ScriptFeeder(ByteSource nextByte) : nextByte_(std::move(nextByte)) {}
 
     // Intercepts one more key press; false once the input has ended and
     // every press of it has been taken.
@@ -27,7 +27,7 @@ public:
         while (pending_.empty()) {
             if (ended_) return false;
             std::uint8_t byte;
-            if (readByte(byte)) {
+            if (nextByte_(byte)) {
                 decoder_.feed(byte, decoded);
             } else {
                 ended_ = true;
@@ -43,7 +43,17 @@ public:
     }
 
 private:
-    bool readByte(std::uint8_t& byte) {
+    ByteSource nextByte_;
+    KeyDecoder decoder_{KeyDecoder::Mode::kUntimed};
+    std::deque<KeyPress> pending_;  // decoded, not yet asked for
+    bool ended_ = false;
+};
+
+// Bytes of a file descriptor, read in blocks; false at its end or on an error.
+class FdBytes {
+public:
+    explicit FdBytes(int fd) : fd_(fd) {}
+    bool operator()(std::uint8_t& byte) {
         if (pos_ == len_) {
             ssize_t n;
             do {
@@ -57,19 +67,22 @@ private:
         return true;
     }
 
+private:
     int fd_;
-    KeyDecoder decoder_{KeyDecoder::Mode::kUntimed};
-    std::deque<KeyPress> pending_;  // decoded, not yet asked for
     std::uint8_t buf_[4096];
     std::size_t pos_ = 0, len_ = 0;
-    bool ended_ = false;
 };
 
 }  // namespace
 
+KeyFeeder scriptFeeder(ByteSource nextByte) {
+    auto feeder = std::make_shared<ScriptFeeder>(std::move(nextByte));
+    return [feeder] { return feeder->next(); };
+}
+
 void startHeadlessInput(int inFd) {
-    auto feeder = std::make_shared<ScriptFeeder>(inFd);
-    setKeyFeeder([feeder] { return feeder->next(); });
+    auto bytes = std::make_shared<FdBytes>(inFd);
+    setKeyFeeder(scriptFeeder([bytes](std::uint8_t& byte) { return (*bytes)(byte); }));
 }
 
 std::string screenAsText(const Screen& screen, bool utf8) {

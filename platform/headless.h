@@ -16,9 +16,12 @@
 // trimmed, each cell shown as the renderer shows it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "console/display.h"
+#include "console/keyboard.h"
 #include "console/screen.h"
 
 // Shows nothing; takes the dirty rows.
@@ -27,6 +30,14 @@ public:
     void present(Screen& screen) override { screen.dirtyRows = 0; }
     void repaint(Screen& screen) override { screen.dirtyRows = 0; }
 };
+
+// The next byte of a script; false at its end.
+using ByteSource = std::function<bool(std::uint8_t&)>;
+
+// A key feeder over a script of bytes: each call decodes (untimed) and
+// intercepts one more key press; false once the input has ended and every
+// press of it has been taken.
+KeyFeeder scriptFeeder(ByteSource nextByte);
 
 // Sets the key feeder that reads key presses from `inFd`.
 void startHeadlessInput(int inFd);
