@@ -3,6 +3,7 @@
 // the user only through these operations.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,13 @@ bool textEquals(std::string_view a, std::string_view b);
 using TrapHandler = void (*)();
 void trapFunctionKey(int keyNumber, TrapHandler handler);
 void enableFunctionKey(int keyNumber);
-void pollEvents();
+// Called before every step of the calculator: when nothing is pending it is
+// one atomic load, inlined at every call site.
+extern std::atomic<bool> trapEventPending;
+void runPendingTrap();
+inline void pollEvents() {
+    if (trapEventPending.load(std::memory_order_relaxed)) runPendingTrap();
+}
 bool keyAvailable();
 std::string readKey();
 void checkFloatError();

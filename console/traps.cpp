@@ -3,9 +3,10 @@
 // The interception runs wherever key presses are read (the reader thread for
 // a terminal); the calculator's thread arms traps and runs their handlers
 // inside pollEvents. The marks are changed under one lock, and eventPending
-// is recomputed under the same lock, so a press that comes while a poll or
-// an arm is working is neither lost nor run twice. pollEvents itself tests
-// only the atomic eventPending when nothing is pending.
+// (trapEventPending) is recomputed under the same lock, so a press that comes
+// while a poll or an arm is working is neither lost nor run twice.
+// pollEvents itself, inlined at every call site, tests only that atomic
+// when nothing is pending.
 #include "console/traps.h"
 
 #include <array>
@@ -15,6 +16,10 @@
 #include "console/console.h"
 #include "console/float_fault.h"
 #include "console/keyboard.h"
+
+// Set exactly when some trap is both armed and pending; recomputed under
+// trapMutex whenever a mark changes.
+std::atomic<bool> trapEventPending{false};
 
 namespace {
 
@@ -48,7 +53,6 @@ constexpr std::array<int, kTrapCount> kPollOrder = {1,  2,  3,  4,  5,  6,  7,  
 
 std::mutex trapMutex;
 std::array<KeyTrap, kTrapCount + 1> traps;  // [keyNumber], guarded by trapMutex
-std::atomic<bool> eventPending{false};
 std::atomic<bool> breakRequest{false};
 std::atomic<bool> intercepting{true};
 
@@ -56,7 +60,7 @@ std::atomic<bool> intercepting{true};
 void recomputeEventPending() {
     bool any = false;
     for (int k = 1; k <= kTrapCount; ++k) any = any || (traps[k].armed && traps[k].pending);
-    eventPending.store(any);
+    trapEventPending.store(any);
 }
 
 int keyNumberOfScan(std::uint8_t scanCode) {
@@ -103,13 +107,13 @@ void interceptKeyPress(const KeyPress& press) {
 
 bool breakRequested() { return breakRequest.load(); }
 bool takeBreakRequest() { return breakRequest.exchange(false); }
-bool eventIsPending() { return eventPending.load(); }
+bool eventIsPending() { return trapEventPending.load(); }
 void stopIntercepting() { intercepting.store(false); }
 
 void resetTraps() {
     std::lock_guard lock(trapMutex);
     traps.fill(KeyTrap{});
-    eventPending.store(false);
+    trapEventPending.store(false);
     breakRequest.store(false);
     intercepting.store(true);
 }
@@ -128,8 +132,7 @@ void enableFunctionKey(int keyNumber) {
     recomputeEventPending();
 }
 
-void pollEvents() {
-    if (!eventPending.load(std::memory_order_relaxed)) return;
+void runPendingTrap() {
     int chosen = 0;
     TrapHandler handler = nullptr;
     {
