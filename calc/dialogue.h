@@ -7,7 +7,8 @@
 #include "console/console.h"
 
 // Every step of the dialogue (a colour change, cursor placement, wipe,
-// printed line, entry, assignment or test) starts with step(position): the
+// printed line, entry, assignment or test) starts with step(position), or,
+// for the console operations that make up one line, with a poll: the
 // position is what the run-time error report shows after " at pgm-ctr:" when
 // the step fails, and the poll lets a pressed F10 end the program before the
 // step runs. Positions are stable numbers, one per step, grouped by the
@@ -33,6 +34,7 @@ inline void step(int position) {
 // (a wipe is how a row is cleared before it is asked or written again).
 inline void wipeRow(int row, int count) {
     locate(row, 1);
+    pollEvents();
     printBlanks(count);
 }
 
@@ -40,31 +42,40 @@ inline void wipeRow(int row, int count) {
 // character is the sign position), the line end.
 inline void showLine(int row, int column, std::string_view label, long double value) {
     locate(row, column);
+    pollEvents();
     printText(label);
+    pollEvents();
     printNumber(value);
+    pollEvents();
     endLine();
 }
 
 // A line of text alone.
 inline void showText(int row, int column, std::string_view text) {
     locate(row, column);
+    pollEvents();
     printText(text);
+    pollEvents();
     endLine();
 }
 
 // A result line written where the cursor stands.
 inline void showLineHere(std::string_view label, long double value) {
     printText(label);
+    pollEvents();
     printNumber(value);
+    pollEvents();
     endLine();
 }
 
 inline float askNumber(int row, int column, std::string_view prompt) {
     locate(row, column);
+    pollEvents();
     return inputNumber(prompt);
 }
 
 inline std::string askText(int row, int column, std::string_view prompt) {
     locate(row, column);
+    pollEvents();
     return inputText(prompt);
 }

@@ -42,7 +42,10 @@ constexpr std::array<std::string_view, 3> kParagraph4 = {
 template <std::size_t N>
 void printParagraph(int position, const std::array<std::string_view, N>& texts) {
     step(position);
-    for (std::string_view text : texts) printText(text);
+    for (std::string_view text : texts) {
+        printText(text);
+        pollEvents();
+    }
     endLine();
 }
 
@@ -53,29 +56,41 @@ void showHelpScreen() {
     clearScreen();
     step(602);
     setForeground(11);
+    pollEvents();
     printText(kTitleLine);
+    pollEvents();
     endLine();
     step(603);
     setForeground(12);
+    pollEvents();
     locate(2, 1);
+    pollEvents();
     printText(kAuthorLine);
+    pollEvents();
     printText(rs.revisionText);
+    pollEvents();
     endLine();
     step(604);
     endLine();  // row 3 stays empty
     step(605);
     setForeground(7);
     printParagraph(606, kParagraph1);
+    pollEvents();
     endLine();
     printParagraph(607, kParagraph2);
+    pollEvents();
     endLine();
     printParagraph(608, kParagraph3);
+    pollEvents();
     endLine();
     printParagraph(609, kParagraph4);
     step(610);
     locate(24, 27);
+    pollEvents();
     setForeground(14);
+    pollEvents();
     printText("Space key to continue");
+    pollEvents();
     endLine();
     waitForAnyKey();
 }

@@ -77,8 +77,11 @@ void computeSection() {
         const Ext ff = fullyTurbulentFf();
         checkFloatError();
         locate(5, kResultColumn);
+        pollEvents();
         printText("Fully turbulent ff=");
+        pollEvents();
         printNumberDouble(ff);
+        pollEvents();
         endLine();
     }
 

@@ -25,28 +25,32 @@ void drawHeader() {
     clearScreen();
     step(104);
     setForeground(11);
+    pollEvents();
     printText(kTitleLine);
+    pollEvents();
     endLine();
     step(105);
     setForeground(12);
+    pollEvents();
     locate(2, 1);
+    pollEvents();
     printText(kAuthorLine);
+    pollEvents();
     printText(rs.revisionText);
+    pollEvents();
     endLine();
     step(106);
     setForeground(11);
-    locate(3, 1);
-    printText(kColumnsLine);
-    endLine();
+    showText(3, 1, kColumnsLine);
     step(107);
     setForeground(7);
 }
 
 void drawSeparator(int row) {
     setForeground(11);
-    locate(row, 1);
-    printText(kSeparatorLine);
-    endLine();
+    pollEvents();
+    showText(row, 1, kSeparatorLine);
+    pollEvents();
     setForeground(7);
 }
 
@@ -65,8 +69,11 @@ bool askMorePipe() {
 void prepareNextSection() {
     step(113);
     rs.morePipe = 1;
+    pollEvents();
     rs.totalLengthFt = 0;
+    pollEvents();
     rs.totalKff = 0;
+    pollEvents();
     rs.totalSpecK = 0;
 }
 

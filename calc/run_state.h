@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The record of a run. Four of its fields, densityLbFt3, viscosityCp,
+// fluidIsWater and fluidIsOther, are the fluid's properties (FluidProps),
+// written by the fluid operations and read by the hydraulics and totals.
 struct RunState {
     float pipeIdIn = 0;          // inch, inside diameter of the current section
     float lengthEntry = 0;       // ft, the length just entered (0 ends the list)

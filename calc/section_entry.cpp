@@ -41,12 +41,16 @@ void enterList(int firstStep, int row, std::string_view prompt, float& entry, fl
         if (last) break;
         step(firstStep + 3);
         wipeRow(row, kListWipe);
+        pollEvents();
         locate(row, kSumColumn);
+        pollEvents();
         printNumber(total);
+        pollEvents();
         endLine();
     }
     step(firstStep + 4);
     wipeRow(row, kListWipe);
+    pollEvents();
     showLine(row, 1, totalLabel, total);
 }
 
@@ -93,6 +97,7 @@ void enterPipeType() {
         rs.answer = askText(11, 1, "Pipe type: comm Steel, drawn Tubing, Other (s,t,o)");
         step(254);
         wipeRow(11, kPipeTypeWipe);
+        pollEvents();
         locate(11, 1);
         step(255);
         if (textEquals(rs.answer, "s")) {
