@@ -36,10 +36,10 @@ void trapFunctionKey(int keyNumber, TrapHandler handler);
 void enableFunctionKey(int keyNumber);
 // Called before every step of the calculator: when nothing is pending it is
 // one atomic load, inlined at every call site.
-extern std::atomic<bool> trapEventPending;
+extern std::atomic<bool> eventPending;
 void runPendingTrap();
 inline void pollEvents() {
-    if (trapEventPending.load(std::memory_order_relaxed)) runPendingTrap();
+    if (eventPending.load(std::memory_order_relaxed)) runPendingTrap();
 }
 bool keyAvailable();
 std::string readKey();

@@ -113,5 +113,5 @@ Keystroke waitForKeystroke() {
 }
 
 void waitForKeyOrEvent() {
-    if (!waitForKeyboard([] { return keyWaiting() || eventIsPending(); })) endProgram();
+    if (!waitForKeyboard([] { return keyWaiting() || trapReadyToRun(); })) endProgram();
 }

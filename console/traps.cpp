@@ -3,7 +3,7 @@
 // The interception runs wherever key presses are read (the reader thread for
 // a terminal); the calculator's thread arms traps and runs their handlers
 // inside pollEvents. The marks are changed under one lock, and eventPending
-// (trapEventPending) is recomputed under the same lock, so a press that comes
+// is recomputed under the same lock, so a press that comes
 // while a poll or an arm is working is neither lost nor run twice.
 // pollEvents itself, inlined at every call site, tests only that atomic
 // when nothing is pending.
@@ -19,7 +19,7 @@
 
 // Set exactly when some trap is both armed and pending; recomputed under
 // trapMutex whenever a mark changes.
-std::atomic<bool> trapEventPending{false};
+std::atomic<bool> eventPending{false};
 
 namespace {
 
@@ -60,7 +60,7 @@ std::atomic<bool> intercepting{true};
 void recomputeEventPending() {
     bool any = false;
     for (int k = 1; k <= kTrapCount; ++k) any = any || (traps[k].armed && traps[k].pending);
-    trapEventPending.store(any);
+    eventPending.store(any);
 }
 
 int keyNumberOfScan(std::uint8_t scanCode) {
@@ -107,13 +107,21 @@ void interceptKeyPress(const KeyPress& press) {
 
 bool breakRequested() { return breakRequest.load(); }
 bool takeBreakRequest() { return breakRequest.exchange(false); }
-bool eventIsPending() { return trapEventPending.load(); }
+bool eventIsPending() { return eventPending.load(); }
+
+bool trapReadyToRun() {
+    if (!eventPending.load()) return false;
+    std::lock_guard lock(trapMutex);
+    for (int k = 1; k <= kTrapCount; ++k)
+        if (traps[k].armed && traps[k].pending && traps[k].handler) return true;
+    return false;
+}
 void stopIntercepting() { intercepting.store(false); }
 
 void resetTraps() {
     std::lock_guard lock(trapMutex);
     traps.fill(KeyTrap{});
-    trapEventPending.store(false);
+    eventPending.store(false);
     breakRequest.store(false);
     intercepting.store(true);
 }

@@ -15,6 +15,7 @@
 //   n~ keys with m       CSI n;m ~
 //   rxvt modified n~     CSI n^ Ctrl, CSI n@ Ctrl+Shift, CSI n$ Shift
 //   Shift+Tab            CSI Z
+//   keypad (application) SS3 M Enter, SS3 X =, SS3 j..y * + , - . / 0..9
 //   Alt+<sequence>       ESC before any of the above
 //
 // Keys and the codes they reach the queue with (position = physical key):
@@ -235,10 +236,24 @@ std::optional<KeyPress> decodeCsi(const std::vector<std::uint8_t>& body, std::ui
     return decodeLetterKey(findFinal(kCsiFinals, final), p, false, extraMods);
 }
 
+KeyPress asciiPress(std::uint8_t b);
+
+// The keypad in application mode (SS3 M Enter, SS3 X =, SS3 j..y the
+// characters * + , - . / 0..9): the keys they stand for, so an entry ends on
+// the keypad Enter and takes its digits whatever mode the terminal was left in.
+std::optional<std::uint8_t> applicationKeypad(std::uint8_t final) {
+    if (final == 'M') return 13;
+    if (final == 'X') return '=';
+    if (final >= 'j' && final <= 'y') return static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']);
+    return std::nullopt;
+}
+
 std::optional<KeyPress> decodeSs3(const std::vector<std::uint8_t>& body, std::uint8_t final,
                                   std::uint8_t extraMods) {
     Params p;
     if (!parseParams(body, p)) return std::nullopt;
+    if (body.empty() && extraMods == 0)
+        if (const auto key = applicationKeypad(final)) return asciiPress(*key);
     return decodeLetterKey(findFinal(kSs3Finals, final), p, true, extraMods);
 }
 

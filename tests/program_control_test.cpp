@@ -288,4 +288,13 @@ TEST_F(ProgramControlTest, KeyWaitLoopWakesForATrapEvent) {
     EXPECT_EQ(keysLeft(), 0u);
 }
 
+TEST_F(ProgramControlTest, KeyWaitLoopIsNotWokenByAPendingTrapWithoutHandler) {
+    enableFunctionKey(10);  // armed, no handler: its press is kept, never run
+    press(keys::f10());
+    press(keys::ch('a'));
+    EXPECT_EQ(runToEnd([] { waitForKeyOrEvent(); }), -1);
+    EXPECT_EQ(keysLeft(), 0u) << "the wait went on to the next key instead of returning at once";
+    EXPECT_EQ(readKey(), "a");
+}
+
 }  // namespace
