@@ -54,22 +54,7 @@ void printParagraph(int position, const std::array<std::string_view, N>& texts) 
 void showHelpScreen() {
     step(601);
     clearScreen();
-    step(602);
-    setForeground(11);
-    pollEvents();
-    printText(kTitleLine);
-    pollEvents();
-    endLine();
-    step(603);
-    setForeground(12);
-    pollEvents();
-    locate(2, 1);
-    pollEvents();
-    printText(kAuthorLine);
-    pollEvents();
-    printText(rs.revisionText);
-    pollEvents();
-    endLine();
+    drawTitleLines(602);
     step(604);
     endLine();  // row 3 stays empty
     step(605);

@@ -23,13 +23,24 @@ void drawHeader() {
     rs.revisionText = kRevisionText;  // empty again after a reset
     step(103);
     clearScreen();
-    step(104);
+    drawTitleLines(104);
+    step(106);
+    setForeground(11);
+    showText(3, 1, kColumnsLine);
+    step(107);
+    setForeground(7);
+}
+
+}  // namespace
+
+void drawTitleLines(int position) {
+    step(position);
     setForeground(11);
     pollEvents();
     printText(kTitleLine);
     pollEvents();
     endLine();
-    step(105);
+    step(position + 1);
     setForeground(12);
     pollEvents();
     locate(2, 1);
@@ -39,12 +50,9 @@ void drawHeader() {
     printText(rs.revisionText);
     pollEvents();
     endLine();
-    step(106);
-    setForeground(11);
-    showText(3, 1, kColumnsLine);
-    step(107);
-    setForeground(7);
 }
+
+namespace {
 
 void drawSeparator(int row) {
     setForeground(11);
