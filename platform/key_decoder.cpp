@@ -15,7 +15,7 @@
 //   n~ keys with m       CSI n;m ~
 //   rxvt modified n~     CSI n^ Ctrl, CSI n@ Ctrl+Shift, CSI n$ Shift
 //   Shift+Tab            CSI Z
-//   keypad (application) SS3 M Enter, SS3 X =, SS3 j..y * + , - . / 0..9
+//   keypad (application) SS3 M Enter, SS3 j..y * + , - . / 0..9
 //   Alt+<sequence>       ESC before any of the above
 //
 // Keys and the codes they reach the queue with (position = physical key):
@@ -25,6 +25,8 @@
 //   F1..F10   {0, 59..68}, Shift 84..93, Ctrl 94..103, Alt 104..113
 //   F11/F12   {0, 133/134}, Shift 135/136, Ctrl 137/138, Alt 139/140
 //   Shift+Tab {0, 15}, Ctrl 148, Alt 165
+//   keypad in application mode: its character with the keypad's scan code
+//       (digits 71..83 as on the keypad, * 55, - 74, + 78), Enter {13, 224}
 //   with several modifiers the code of Alt wins over Ctrl over Shift
 //   Alt+letter {0, the letter's scan code}, Alt+1..9,0 {0, 120..129},
 //   Alt+- {0, 130}, Alt+= {0, 131}; other Alt chords are dropped
@@ -236,15 +238,23 @@ std::optional<KeyPress> decodeCsi(const std::vector<std::uint8_t>& body, std::ui
     return decodeLetterKey(findFinal(kCsiFinals, final), p, false, extraMods);
 }
 
-KeyPress asciiPress(std::uint8_t b);
-
-// The keypad in application mode (SS3 M Enter, SS3 X =, SS3 j..y the
-// characters * + , - . / 0..9): the keys they stand for, so an entry ends on
-// the keypad Enter and takes its digits whatever mode the terminal was left in.
-std::optional<std::uint8_t> applicationKeypad(std::uint8_t final) {
-    if (final == 'M') return 13;
-    if (final == 'X') return '=';
-    if (final >= 'j' && final <= 'y') return static_cast<std::uint8_t>("*+,-./0123456789"[final - 'j']);
+// The keypad in application mode (SS3 M Enter, SS3 j..y * + , - . / 0..9):
+// the keypad's own keys, so an entry ends on the keypad Enter and takes its
+// digits whatever mode the terminal was left in. Each keeps the keypad's scan
+// code; Enter and / are the keys the enhanced keyboard reports with 224.
+std::optional<KeyPress> applicationKeypad(std::uint8_t final) {
+    struct Pad {
+        char final, ch;
+        std::uint8_t scanCode;
+    };
+    static constexpr Pad kPad[] = {
+        {'M', 13, 224}, {'j', '*', 55}, {'k', '+', 78}, {'l', ',', 83}, {'m', '-', 74}, {'n', '.', 83},
+        {'o', '/', 224}, {'p', '0', 82}, {'q', '1', 79}, {'r', '2', 80}, {'s', '3', 81}, {'t', '4', 75},
+        {'u', '5', 76}, {'v', '6', 77}, {'w', '7', 71}, {'x', '8', 72}, {'y', '9', 73},
+    };
+    for (const Pad& k : kPad)
+        if (k.final == static_cast<char>(final))
+            return KeyPress{Keystroke{static_cast<std::uint8_t>(k.ch), k.scanCode}, k.scanCode, 0};
     return std::nullopt;
 }
 
@@ -253,7 +263,7 @@ std::optional<KeyPress> decodeSs3(const std::vector<std::uint8_t>& body, std::ui
     Params p;
     if (!parseParams(body, p)) return std::nullopt;
     if (body.empty() && extraMods == 0)
-        if (const auto key = applicationKeypad(final)) return asciiPress(*key);
+        if (const auto key = applicationKeypad(final)) return key;
     return decodeLetterKey(findFinal(kSs3Finals, final), p, true, extraMods);
 }
 

@@ -189,7 +189,7 @@ TEST(KeyDecoder, BadSequencesAreDroppedWhole) {
         {"rxvt final with a modifier parameter", {"\033[21;2^b"}, {kB}},
         {"unknown SS3, three SS3 parameters", {"\033OWb\033O1;2;3Pb"}, {kB, kB}},
         {"application keypad: Enter, digits, point, minus", {"\033OM\033Oq\033On\033Op\033Om"},
-         {kEnterKey, k('1', 2, 2), k('.', 52, 52), k('0', 11, 11), k('-', 12, 12)}},
+         {k(13, 224, 224), k('1', 79, 79), k('.', 83, 83), k('0', 82, 82), k('-', 74, 74)}},
         {"unknown Linux console key", {"\033[[Zb\033[[1Ab"}, {kB, kB}},
         {"too long, up to its final byte", {tooLong + "~b"}, {kB}},
         {"too long although its number is F10", {"\033[" + std::string(30, '0') + "21~b"}, {kB}},
