@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/e2e/dialogue_steps.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -109,8 +110,6 @@ std::string row(std::string left, std::string_view right = "") {
 }
 
 const std::string kHyphens(75, '-');
-constexpr std::string_view kWorkedFirstSection = "2.067\r100\r\r\r\r100\r\r\rs\ry\r60\r";
-constexpr std::string_view kWorkedSecondSection = "4.026\r250\r\r68\r\r0.5\r\ry\r10\r25\ry\ry\r";
 
 // Two sections, the totals, no pump, one new flow of 150 gpm; the input
 // ends at the next "New gpm" question.
