@@ -18,8 +18,12 @@ TEST(Calculation, TwoSectionsWithPumpingPowerAndANewFlowAtATerminal) {
     EXPECT_EQ(s.rowText(5), "");
     EXPECT_EQ(s.rowText(4), "Pipe ID (inches)?");
     s.send(std::string(kWorkedSecondSection) + "n\r0.8\r0.9\ry\r150\r");
-    ASSERT_TRUE(s.waitForText(23, 40, "System delta (psi)= 39.70868")) << s.screenDump();
-    ASSERT_TRUE(s.waitForText(22, 1, "New gpm (y,n)? ")) << s.screenDump();
+    // Waiting at the next "New gpm" entry: its prompt asked again, the cursor after it.
+    ASSERT_TRUE(s.waitUntil([&] {
+        return s.textAt(23, 40, 28) == "System delta (psi)= 39.70868" && s.cursorVisible() && s.cursorRow() == 22 &&
+               s.cursorCol() == 16;
+    })) << s.screenDump();
+    EXPECT_EQ(s.rowText(22).substr(0, 15), "New gpm (y,n)? ");
 
     struct Line {
         int row, col;
@@ -69,7 +73,6 @@ TEST(Calculation, TwoSectionsWithPumpingPowerAndANewFlowAtATerminal) {
                                                                                << s.screenDump();
         EXPECT_EQ(s.colourAt(l.row, l.col), l.colour) << text;
     }
-    EXPECT_TRUE(s.cursorVisible()) << "waiting at the New gpm entry";
 
     s.send(xterm::kF10);
     s.send("\r");
