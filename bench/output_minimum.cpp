@@ -14,13 +14,6 @@ std::size_t digits(int n) {
     return d;
 }
 
-std::size_t utf8Length(std::uint32_t cp) {
-    if (cp < 0x80) return 1;
-    if (cp < 0x800) return 2;
-    if (cp < 0x10000) return 3;
-    return 4;
-}
-
 // CSI n X with n left out when it is 1 (ESC [ X is 3 bytes).
 std::size_t csiCount(int n) { return 3 + (n > 1 ? digits(n) : 0); }
 
@@ -64,7 +57,7 @@ std::size_t reachCost(const Cursor& from, const Pen& pen, const std::vector<Cell
     for (int c = from.col; c < col; ++c) {
         const CellLook& look = shown[static_cast<std::size_t>((row - 1) * cols + (c - 1))];
         if (!penSuits(pen, look)) return placement;
-        rewrite += utf8Length(look.ch);
+        rewrite += look.ch.size();
     }
     return std::min(placement, rewrite);
 }
@@ -133,7 +126,7 @@ std::size_t frameCost(const Snapshot& before, const Snapshot& after, bool eraseF
             }
             bytes += sgrCost(pen, needed);
             pen = needed;
-            bytes += utf8Length(want.ch);
+            bytes += want.ch.size();
             // In the last column the terminal keeps the cursor there with a
             // wrap pending: where it goes next is not known.
             cursor = c < after.cols ? Cursor{true, r, c + 1} : Cursor{};

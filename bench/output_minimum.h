@@ -28,6 +28,6 @@
 
 #include <cstddef>
 
-#include "bench/pty_child.h"
+#include "bench/pty_figures.h"
 
 std::size_t minimumFrameBytes(const Snapshot& before, const Snapshot& after);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,11 @@
 #include <vector>
 
 #include "bench/output_minimum.h"
-#include "bench/pty_child.h"
+#include "bench/pty_figures.h"
 
 namespace {
+
+using BenchClock = std::chrono::steady_clock;
 
 // ------------------------------------------------------------ the dialogue
 
@@ -31,8 +34,8 @@ namespace {
 const char* const kPipehead = std::getenv("PIPEHEAD_BENCH_PROGRAM") ? std::getenv("PIPEHEAD_BENCH_PROGRAM") : PIPEHEAD_BINARY;
 constexpr const char* kRawEcho = RAW_ECHO_BINARY;
 
-constexpr std::string_view kF10 = "\x1b[21~";
-constexpr std::string_view kCtrlBreak = "\x1c";
+using xterm::kCtrlBreak;
+using xterm::kF10;
 constexpr std::string_view kBackspace = "\x7f";
 constexpr int kTimeoutMs = 10000;
 
@@ -52,25 +55,27 @@ void figure(const char* name, double value, const char* unit, int decimals = 2) 
     std::fflush(stdout);
 }
 
-bool helpDrawn(const PtyChild& p) { return p.rowText(24).find("Space key to continue") != std::string::npos; }
+bool helpDrawn(const PtySession& p) { return p.rowText(24).find("Space key to continue") != std::string::npos; }
 
-bool atPipeIdPrompt(const PtyChild& p) {
+bool atPipeIdPrompt(const PtySession& p) {
     return p.rowText(4) == "Pipe ID (inches)?" && p.cursorRow() == 4 && p.cursorCol() == 19 && p.cursorVisible();
 }
 
-void waitFor(PtyChild& p, const std::function<bool()>& done, const char* what) {
-    if (!p.readUntil(done, kTimeoutMs)) fail(std::string("timed out waiting for ") + what);
+void waitFor(PtySession& p, const std::function<bool()>& done, const char* what) {
+    if (!p.waitUntil(done, kTimeoutMs)) fail(std::string("timed out waiting for ") + what);
 }
 
 // Ends a run of pipehead with Ctrl+Break and reaps it. The help screen's
 // key wait honours a break at the key read that follows it: a blank.
-void endRun(PtyChild& p) {
+void endRun(PtySession& p) {
     p.send(kCtrlBreak);
     p.send(" ");
-    if (p.waitForExit(kTimeoutMs) < 0) fail("the program did not end");
+    if (!p.waitForEnd(kTimeoutMs).ended) fail("the program did not end");
 }
 
-std::unique_ptr<PtyChild> startPipehead() { return std::make_unique<PtyChild>(std::vector<std::string>{kPipehead}); }
+std::unique_ptr<PtySession> startPipehead() {
+    return std::make_unique<PtySession>(PtySession::Options{}.running(kPipehead));
+}
 
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
@@ -83,15 +88,15 @@ double microseconds(BenchClock::duration d) { return std::chrono::duration<doubl
 
 // ------------------------------------------------------------ idle CPU
 
-void idleOver(PtyChild& p, const char* name, const char* wakeName) {
+void idleOver(PtySession& p, const char* name, const char* wakeName) {
     p.settle(200);
     const CpuSample a = sampleCpu(p.pid());
     const auto t0 = BenchClock::now();
-    const std::uint64_t bytes = p.bytesRead();
-    p.readUntil([] { return false; }, 5000);
+    const std::size_t bytes = p.output().size();
+    p.waitUntil([] { return false; }, 5000);
     const CpuSample b = sampleCpu(p.pid());
     const double wall = std::chrono::duration<double>(BenchClock::now() - t0).count();
-    if (p.bytesRead() != bytes) fail("the idle program wrote to the terminal");
+    if (p.output().size() != bytes) fail("the idle program wrote to the terminal");
     figure(name, 100.0 * (b.statSeconds - a.statSeconds) / wall, "%", 3);
     figure(wakeName, static_cast<double>(b.switches - a.switches), "count", 0);
 }
@@ -113,8 +118,8 @@ constexpr int kWarmKeys = 50;
 
 // Sends `key`, returns the time to the first byte that comes back, then
 // reads until `echoed` holds.
-double keyToFirstByte(PtyChild& p, std::string_view key, const std::function<bool()>& echoed) {
-    if (p.readSome(0) > 0) fail("output came before the key");
+double keyToFirstByte(PtySession& p, std::string_view key, const std::function<bool()>& echoed) {
+    if (p.readAvailable(0) > 0) fail("output came before the key");
     pollfd pfd{p.masterFd(), POLLIN, 0};
     const auto t0 = BenchClock::now();
     if (::write(p.masterFd(), key.data(), key.size()) != static_cast<ssize_t>(key.size())) fail("write failed");
@@ -122,6 +127,16 @@ double keyToFirstByte(PtyChild& p, std::string_view key, const std::function<boo
     const auto t1 = BenchClock::now();
     waitFor(p, echoed, "the whole echo");
     return microseconds(t1 - t0);
+}
+
+// Waits until the program has turned echo off (taken raw mode).
+bool waitForRawMode(PtySession& p, int timeoutMs) {
+    const auto deadline = BenchClock::now() + std::chrono::milliseconds(timeoutMs);
+    while (p.modes().c_lflag & ECHO) {
+        if (BenchClock::now() >= deadline) return false;
+        p.readAvailable(2);
+    }
+    return true;
 }
 
 // Keys alternate between a digit and Backspace, so the entry never grows.
@@ -133,8 +148,8 @@ void benchLatency() {
     p->send(" ");
     waitFor(*p, [&] { return atPipeIdPrompt(*p); }, "the Pipe ID prompt");
     p->settle(100);
-    PtyChild echo({kRawEcho});
-    if (!echo.waitForRawMode(kTimeoutMs)) fail("the echo program took no raw mode");
+    PtySession echo(PtySession::Options{}.running(kRawEcho));
+    if (!waitForRawMode(echo, kTimeoutMs)) fail("the echo program took no raw mode");
 
     std::vector<double> own, floor;
     for (int i = 0; i < kWarmKeys + kLatencyKeys; ++i) {
@@ -143,8 +158,8 @@ void benchLatency() {
             return p->cursorCol() == 20 && p->rowText(4) == "Pipe ID (inches)? 1";
         })
                                      : keyToFirstByte(*p, key, [&] { return atPipeIdPrompt(*p); });
-        const std::uint64_t expected = echo.bytesRead() + 1;
-        const double floorUs = keyToFirstByte(echo, key, [&] { return echo.bytesRead() >= expected; });
+        const std::size_t expected = echo.output().size() + 1;
+        const double floorUs = keyToFirstByte(echo, key, [&] { return echo.output().size() >= expected; });
         if (i >= kWarmKeys) {
             own.push_back(us);
             floor.push_back(floorUs);
@@ -152,7 +167,7 @@ void benchLatency() {
     }
     endRun(*p);
     echo.send(kCtrlBreak);
-    if (echo.waitForExit(kTimeoutMs) < 0) fail("the echo program did not end");
+    if (!echo.waitForEnd(kTimeoutMs).ended) fail("the echo program did not end");
 
     figure("echo_latency_median", percentile(own, 0.5), "us", 1);
     figure("echo_latency_p99", percentile(own, 0.99), "us", 1);
@@ -173,7 +188,7 @@ void benchStartup() {
         auto p = startPipehead();
         waitFor(*p, [&] { return helpDrawn(*p); }, "the help screen");
         p->settle(300);
-        reference = p->snapshot();
+        reference = snapshot(*p);
         lastRow = p->rowText(24);
         endRun(*p);
     }
@@ -182,10 +197,10 @@ void benchStartup() {
         auto p = startPipehead();
         BenchClock::time_point drawn{};
         for (;;) {
-            if (p->readSome(kTimeoutMs) == 0) fail("no help screen");
+            if (p->readAvailable(kTimeoutMs) == 0) fail("no help screen");
             const auto now = BenchClock::now();
             // The last row is drawn last; the whole screen is compared only then.
-            if (p->rowText(24) == lastRow && p->snapshot().sameCells(reference)) {
+            if (p->rowText(24) == lastRow && snapshot(*p).sameCells(reference)) {
                 drawn = now;
                 break;
             }
@@ -235,11 +250,11 @@ void showFrame(std::string_view key, std::string_view bytes, std::size_t minimum
 
 void benchOutput() {
     auto p = startPipehead();
-    Snapshot before = p->snapshot();
+    Snapshot before = snapshot(*p);
     waitFor(*p, [&] { return helpDrawn(*p); }, "the help screen");
     p->settle(300);
-    Snapshot after = p->snapshot();
-    const std::uint64_t helpBytes = p->bytesRead();
+    Snapshot after = snapshot(*p);
+    const std::size_t helpBytes = p->output().size();
     const std::size_t helpMinimum = minimumFrameBytes(before, after);
 
     std::string typed = " ";
@@ -260,18 +275,18 @@ void benchOutput() {
         if (last) peakKiB = peakResidentKiB(p->pid());
         p->send(keys[i]);
         if (last) {
-            if (p->waitForExit(kTimeoutMs) < 0) fail("F10 did not end the program");
+            if (!p->waitForEnd(kTimeoutMs).ended) fail("F10 did not end the program");
         } else {
             p->settle(kFrameQuietMs);
         }
-        after = p->snapshot();
+        after = snapshot(*p);
         const std::size_t minimum = minimumFrameBytes(before, after);
         dialogueMinimum += minimum;
         if (showFrames) showFrame(keys[i], p->output().substr(frameStart), minimum);
         frameStart = p->output().size();
     }
     if (p->rowText(22).find("Approx head loss=") == std::string::npos) fail("the dialogue did not reach its end");
-    const std::uint64_t dialogueBytes = p->bytesRead() - helpBytes;
+    const std::size_t dialogueBytes = p->output().size() - helpBytes;
 
     figure("output_help_screen", static_cast<double>(helpBytes), "B", 0);
     figure("output_help_screen_minimum", static_cast<double>(helpMinimum), "B", 0);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -140,6 +141,7 @@ PtySession::~PtySession() {
     }
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
+    if (execStamp_ >= 0) ::close(execStamp_);
     vterm_free(vt_);
 }
 
@@ -163,7 +165,7 @@ void PtySession::launch(const Options& options) {
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
 
     // Everything the child needs is made before the fork.
-    std::vector<std::string> args = {PIPEHEAD_BINARY};
+    std::vector<std::string> args = {options.program.empty() ? std::string(PIPEHEAD_BINARY) : options.program};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -173,8 +175,8 @@ void PtySession::launch(const Options& options) {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int report[2], go[2];
-    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) return;
+    int report[2], go[2], stamp[2];
+    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(stamp, O_CLOEXEC) != 0) return;
 
     const auto execProgram = [&] {
         for (int signo : options.ignored) ::signal(signo, SIG_IGN);
@@ -185,6 +187,8 @@ void PtySession::launch(const Options& options) {
         ::dup2(slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);
+        const std::int64_t now = Clock::now().time_since_epoch().count();
+        [[maybe_unused]] ssize_t n = ::write(stamp[1], &now, sizeof now);
         ::close_range(3, ~0U, 0);  // nothing the test runner left open
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
@@ -222,7 +226,21 @@ void PtySession::launch(const Options& options) {
         }
         target_ = program;
     }
-    for (int fd : {report[0], report[1], go[0], go[1]}) ::close(fd);
+    for (int fd : {report[0], report[1], go[0], go[1], stamp[1]}) ::close(fd);
+    execStamp_ = stamp[0];
+}
+
+Clock::time_point PtySession::execTime() {
+    if (execStamp_ >= 0) {
+        std::int64_t when = 0;
+        ssize_t n;
+        while ((n = ::read(execStamp_, &when, sizeof when)) < 0 && errno == EINTR) {
+        }
+        if (n == sizeof when) execTime_ = Clock::time_point(Clock::duration(when));
+        ::close(execStamp_);
+        execStamp_ = -1;
+    }
+    return execTime_;
 }
 
 void PtySession::send(std::string_view bytes) {
@@ -281,6 +299,15 @@ bool PtySession::waitForText(int row, int col, std::string_view text, int timeou
 void PtySession::settle(int quietMs) {
     while (readOutput(quietMs)) {
     }
+}
+
+std::size_t PtySession::readAvailable(int timeoutMs) {
+    const std::size_t before = output_.size();
+    if (readOutput(timeoutMs)) {
+        while (readOutput(0)) {
+        }
+    }
+    return output_.size() - before;
 }
 
 RunEnd PtySession::waitForEnd(int timeoutMs) {
@@ -354,6 +381,19 @@ bool PtySession::blinkAt(int row, int col) const {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
     return cell.attrs.blink;
+}
+
+PtySession::Pen PtySession::pen() const {
+    VTermState* state = vterm_obtain_state(vt_);
+    Pen p;
+    VTermValue v{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+    p.colour = textColour(v.color, false);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+    p.background = textColour(v.color, true);
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
+    p.blink = v.boolean;
+    return p;
 }
 
 int PtySession::cursorRow() const {

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,8 @@ public:
     struct Options {
         int rows = 25;
         int cols = 80;
+        // The program run (empty: pipehead) and its arguments.
+        std::string program;
         std::vector<std::string> args;
         // Environment changes: name and value; a value of nullptr unsets.
         std::vector<std::pair<std::string, const char*>> env;
@@ -71,6 +75,10 @@ public:
             shownBefore = std::move(bytes);
             return *this;
         }
+        Options& running(std::string path) {
+            program = std::move(path);
+            return *this;
+        }
     };
 
     static constexpr int kTimeoutMs = 10000;
@@ -97,10 +105,15 @@ public:
     bool waitForText(int row, int col, std::string_view text, int timeoutMs = kTimeoutMs);
     // Reads output until none has come for `quietMs`.
     void settle(int quietMs = 150);
+    // Waits up to `timeoutMs` for output, then reads all there is; the
+    // number of bytes read (0 when nothing came in time).
+    std::size_t readAvailable(int timeoutMs);
     // Waits for the program to end; its output is read to the last byte.
     RunEnd waitForEnd(int timeoutMs = kTimeoutMs);
     bool stopped() const;  // stopped by a signal (job control)
     pid_t pid() const { return target_; }
+    // The moment just before the program's execve(), taken in the child.
+    std::chrono::steady_clock::time_point execTime();
 
     // --- the screen (rows and columns from 1) ---
     int rows() const { return rows_; }
@@ -116,12 +129,20 @@ public:
     int cursorRow() const;
     int cursorCol() const;
     bool cursorVisible() const { return cursorVisible_; }
+    // The pen the terminal writes new characters with (colours as colourAt).
+    struct Pen {
+        int colour = -1;
+        int background = -1;
+        bool blink = false;
+    };
+    Pen pen() const;
     bool usedAltScreen() const { return altScreen_; }
     int linesScrolledOff() const { return scrolledOff_; }
     std::string screenDump() const;  // for failure messages
 
     // --- the bytes and the terminal modes ---
     const std::string& output() const { return output_; }
+    int masterFd() const { return master_; }
     termios modes() const;
     const termios& modesAtStart() const { return modesAtStart_; }
 
@@ -138,6 +159,8 @@ private:
     pid_t target_ = -1;  // the program itself (differs under job control)
     bool jobControl_ = false;
     RunEnd end_;
+    int execStamp_ = -1;  // read end of the pipe the child writes execTime to
+    std::chrono::steady_clock::time_point execTime_{};
     termios modesAtStart_{};
     std::string output_;
     VTerm* vt_ = nullptr;
