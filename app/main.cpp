@@ -93,8 +93,7 @@ void writeText(int fd, std::string_view text) {
         if (auto e = std::current_exception()) std::rethrow_exception(e);
     } catch (const std::exception& e) {
         what = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     writeText(STDERR_FILENO, "pipehead: internal error: ");
     writeText(STDERR_FILENO, what);
     writeText(STDERR_FILENO, "\n");
@@ -147,8 +146,8 @@ void setUpTerminal(TerminalSetup& t) {
     installSignalHandlers(t.reader.wakeFd());
     if (!enterRawMode()) noDos();
 
-    t.renderer = std::make_unique<TerminalRenderer>(t.outFd, theScreen,
-                                                    RendererOptions{colourWanted(), localeIsUtf8()});
+    t.renderer =
+        std::make_unique<TerminalRenderer>(t.outFd, theScreen, RendererOptions{colourWanted(), localeIsUtf8()});
     setDisplay(t.renderer.get());
     setRepaintHandler([r = t.renderer.get()] { r->repaint(theScreen); });
     t.reader.start(STDIN_FILENO);

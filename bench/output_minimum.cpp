@@ -29,8 +29,8 @@ std::size_t moveCost(const Cursor& from, int row, int col) {
     std::size_t best = 3 + (row > 1 ? digits(row) : 0) + (col > 1 ? 1 + digits(col) : 0);
     if (!from.known) return best;
     if (from.row == row) {
-        if (col == from.col - 1 || col == 1) return 1;  // BS, CR
-        best = std::min(best, csiCount(col));           // CHA
+        if (col == from.col - 1 || col == 1) return 1;              // BS, CR
+        best = std::min(best, csiCount(col));                       // CHA
         best = std::min(best, csiCount(std::abs(col - from.col)));  // CUF, CUB
     }
     if (from.col == col) {

@@ -31,7 +31,8 @@ using BenchClock = std::chrono::steady_clock;
 // ------------------------------------------------------------ the dialogue
 
 // PIPEHEAD_BENCH_PROGRAM names another build of the program to measure.
-const char* const kPipehead = std::getenv("PIPEHEAD_BENCH_PROGRAM") ? std::getenv("PIPEHEAD_BENCH_PROGRAM") : PIPEHEAD_BINARY;
+const char* const kPipehead =
+    std::getenv("PIPEHEAD_BENCH_PROGRAM") ? std::getenv("PIPEHEAD_BENCH_PROGRAM") : PIPEHEAD_BINARY;
 constexpr const char* kRawEcho = RAW_ECHO_BINARY;
 
 using xterm::kCtrlBreak;
@@ -103,10 +104,12 @@ void idleOver(PtySession& p, const char* name, const char* wakeName) {
 
 void benchIdle() {
     auto p = startPipehead();
-    waitFor(*p, [&] { return helpDrawn(*p); }, "the help screen");
+    waitFor(
+        *p, [&] { return helpDrawn(*p); }, "the help screen");
     idleOver(*p, "idle_cpu_help_screen", "idle_wakeups_help_screen");
     p->send(" ");
-    waitFor(*p, [&] { return atPipeIdPrompt(*p); }, "the Pipe ID prompt");
+    waitFor(
+        *p, [&] { return atPipeIdPrompt(*p); }, "the Pipe ID prompt");
     idleOver(*p, "idle_cpu_entry_prompt", "idle_wakeups_entry_prompt");
     endRun(*p);
 }
@@ -144,9 +147,11 @@ bool waitForRawMode(PtySession& p, int timeoutMs) {
 // machine's load touches both alike.
 void benchLatency() {
     auto p = startPipehead();
-    waitFor(*p, [&] { return helpDrawn(*p); }, "the help screen");
+    waitFor(
+        *p, [&] { return helpDrawn(*p); }, "the help screen");
     p->send(" ");
-    waitFor(*p, [&] { return atPipeIdPrompt(*p); }, "the Pipe ID prompt");
+    waitFor(
+        *p, [&] { return atPipeIdPrompt(*p); }, "the Pipe ID prompt");
     p->settle(100);
     PtySession echo(PtySession::Options{}.running(kRawEcho));
     if (!waitForRawMode(echo, kTimeoutMs)) fail("the echo program took no raw mode");
@@ -154,10 +159,10 @@ void benchLatency() {
     std::vector<double> own, floor;
     for (int i = 0; i < kWarmKeys + kLatencyKeys; ++i) {
         const std::string_view key = i % 2 == 0 ? "1" : kBackspace;
-        const double us = i % 2 == 0 ? keyToFirstByte(*p, key, [&] {
-            return p->cursorCol() == 20 && p->rowText(4) == "Pipe ID (inches)? 1";
-        })
-                                     : keyToFirstByte(*p, key, [&] { return atPipeIdPrompt(*p); });
+        const double us =
+            i % 2 == 0 ? keyToFirstByte(*p, key,
+                                        [&] { return p->cursorCol() == 20 && p->rowText(4) == "Pipe ID (inches)? 1"; })
+                       : keyToFirstByte(*p, key, [&] { return atPipeIdPrompt(*p); });
         const std::size_t expected = echo.output().size() + 1;
         const double floorUs = keyToFirstByte(echo, key, [&] { return echo.output().size() >= expected; });
         if (i >= kWarmKeys) {
@@ -186,7 +191,8 @@ void benchStartup() {
     std::string lastRow;
     {
         auto p = startPipehead();
-        waitFor(*p, [&] { return helpDrawn(*p); }, "the help screen");
+        waitFor(
+            *p, [&] { return helpDrawn(*p); }, "the help screen");
         p->settle(300);
         reference = snapshot(*p);
         lastRow = p->rowText(24);
@@ -251,7 +257,8 @@ void showFrame(std::string_view key, std::string_view bytes, std::size_t minimum
 void benchOutput() {
     auto p = startPipehead();
     Snapshot before = snapshot(*p);
-    waitFor(*p, [&] { return helpDrawn(*p); }, "the help screen");
+    waitFor(
+        *p, [&] { return helpDrawn(*p); }, "the help screen");
     p->settle(300);
     Snapshot after = snapshot(*p);
     const std::size_t helpBytes = p->output().size();

@@ -88,7 +88,8 @@ CpuSample sampleCpu(pid_t pid) {
             const std::string task = dir + "/task/" + e->d_name;
             s.runNs += std::strtoull(readFile(task + "/schedstat").c_str(), nullptr, 10);
             const std::string status = readFile(task + "/status");
-            s.switches += statusField(status, "voluntary_ctxt_switches") + statusField(status, "nonvoluntary_ctxt_switches");
+            s.switches +=
+                statusField(status, "voluntary_ctxt_switches") + statusField(status, "nonvoluntary_ctxt_switches");
         }
         ::closedir(tasks);
     }

@@ -47,9 +47,9 @@ struct Snapshot {
 Snapshot snapshot(const PtySession& session);
 
 struct CpuSample {
-    double statSeconds = 0;     // utime + stime of /proc/PID/stat, every thread
-    std::uint64_t runNs = 0;    // time on a CPU from the threads' schedstat
-    std::uint64_t switches = 0; // context switches of every thread
+    double statSeconds = 0;      // utime + stime of /proc/PID/stat, every thread
+    std::uint64_t runNs = 0;     // time on a CPU from the threads' schedstat
+    std::uint64_t switches = 0;  // context switches of every thread
 };
 CpuSample sampleCpu(pid_t pid);
 

@@ -9,8 +9,7 @@ inline constexpr std::string_view kTitleLine =
     "-------------------- Piping Head Loss and Pumping Power -------------------";
 // Followed by the revision text from column 65, so that the two fill
 // columns 1 to 75.
-inline constexpr std::string_view kAuthorLine =
-    "F10 ^ to exit               by Zerbanquilotten                  ";
+inline constexpr std::string_view kAuthorLine = "F10 ^ to exit               by Zerbanquilotten                  ";
 inline constexpr std::string_view kColumnsLine =
     "----------- Input Data ------------   --------------- Output --------------";
 inline constexpr std::string_view kSeparatorLine =

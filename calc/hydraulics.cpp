@@ -28,7 +28,7 @@ void solveColebrook() {
     for (;;) {
         step(421);
         rs.invSqrtFNext = store(-single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f)) +
-                                                     div(single(2.51f) * ext(rs.frictionFactor), ext(rs.reynolds))));
+                                                    div(single(2.51f) * ext(rs.frictionFactor), ext(rs.reynolds))));
         checkFloatError();
         step(422);
         rs.relChange = store(std::fabs(div(ext(rs.invSqrtFNext) - ext(rs.frictionFactor), ext(rs.invSqrtFNext))));
@@ -58,8 +58,8 @@ void computeVelocity() {
 
 void computeSection() {
     step(410);
-    rs.reynolds = store(div(ext(rs.gpm) * single(50.6f) * ext(rs.densityLbFt3),
-                            ext(rs.viscosityCp) * ext(rs.pipeIdIn)));
+    rs.reynolds =
+        store(div(ext(rs.gpm) * single(50.6f) * ext(rs.densityLbFt3), ext(rs.viscosityCp) * ext(rs.pipeIdIn)));
     checkFloatError();
     step(411);
     showLine(4, kResultColumn, "Reynolds Number=", rs.reynolds);

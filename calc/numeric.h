@@ -84,8 +84,7 @@ inline float store(Ext value) {
     }
     if (std::fabs(value) >= kFloatOverflowFrom) {
         recordFloatFault(kFaultOverflow);
-        return std::signbit(value) ? -std::numeric_limits<float>::infinity()
-                                   : std::numeric_limits<float>::infinity();
+        return std::signbit(value) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
 }

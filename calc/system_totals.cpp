@@ -50,9 +50,8 @@ void computePumpPower() {
     const Ext pumpEff = efficiencyFraction(511, rs.pumpEffPct);
     const Ext motorEff = efficiencyFraction(512, rs.motorEffPct);
     step(513);
-    rs.horsepower =
-        store(div((ext(rs.totalHeadLossFt) + ext(rs.velocityHeadFt)) * ext(rs.gpm) * ext(rs.densityLbFt3),
-                  pumpEff * exact(247000) * motorEff));
+    rs.horsepower = store(div((ext(rs.totalHeadLossFt) + ext(rs.velocityHeadFt)) * ext(rs.gpm) * ext(rs.densityLbFt3),
+                              pumpEff * exact(247000) * motorEff));
     checkFloatError();
     step(514);
     showLine(19, kResultColumn, "Horsepower=", rs.horsepower);
@@ -67,8 +66,8 @@ void computePumpPower() {
 // with the square of the flow ratio. gpm stays the last section's flow.
 void estimateNewFlow() {
     step(521);
-    rs.approxDynHead = store(
-        div(sq(ext(rs.newGpm)) * (ext(rs.totalHeadLossFt) - ext(rs.totalElevFt)), sq(ext(rs.gpm))));
+    rs.approxDynHead =
+        store(div(sq(ext(rs.newGpm)) * (ext(rs.totalHeadLossFt) - ext(rs.totalElevFt)), sq(ext(rs.gpm))));
     checkFloatError();
     step(522);
     showLine(22, kResultColumn, "Approx head loss=", ext(rs.totalElevFt) + ext(rs.approxDynHead));

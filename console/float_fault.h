@@ -6,9 +6,9 @@
 
 enum FloatFault : int {
     kNoFault = 0,
-    kFaultInvalid = 5,    // ln of zero or a negative value, comparison with NaN
-    kFaultOverflow = 6,   // a value beyond the range of its format, printing inf/NaN
-    kFaultDivide = 11,    // division by zero, 0/0
+    kFaultInvalid = 5,   // ln of zero or a negative value, comparison with NaN
+    kFaultOverflow = 6,  // a value beyond the range of its format, printing inf/NaN
+    kFaultDivide = 11,   // division by zero, 0/0
 };
 
 void recordFloatFault(int number);  // keeps the first fault until it is cleared

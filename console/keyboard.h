@@ -14,7 +14,7 @@
 #include "console/keystroke.h"
 
 // --- queue (thread-safe) ---
-void queueKeystroke(Keystroke key);      // interception side
+void queueKeystroke(Keystroke key);        // interception side
 bool takeQueuedKeystroke(Keystroke& key);  // calculator side; false when empty
 void discardQueuedKeystrokes();
 bool keystrokeQueued();

@@ -18,9 +18,9 @@ struct Keystroke {
 enum KeyModifier : std::uint8_t { kModShift = 1, kModAlt = 2, kModCtrl = 4 };
 
 struct KeyPress {
-    Keystroke key;               // what reaches the keyboard queue when nothing intercepts it
-    std::uint8_t position = 0;   // scan code of the physical key, whatever modifiers are held
-    std::uint8_t mods = 0;       // KeyModifier bits
+    Keystroke key;              // what reaches the keyboard queue when nothing intercepts it
+    std::uint8_t position = 0;  // scan code of the physical key, whatever modifiers are held
+    std::uint8_t mods = 0;      // KeyModifier bits
     bool operator==(const KeyPress&) const = default;
 };
 

@@ -121,6 +121,4 @@ std::string inputText(std::string_view prompt) {
     return parseTextItem(entryLine.text(), pos);
 }
 
-bool textEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && a == b;
-}
+bool textEquals(std::string_view a, std::string_view b) { return a.size() == b.size() && a == b; }

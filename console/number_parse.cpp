@@ -149,9 +149,23 @@ long double parseRadix(std::string_view line, std::size_t& pos) {
     unsigned base = 8;  // any other character selects octal and stays unread
     if (pos < line.size()) {
         switch (line[pos]) {
-            case 'H': case 'h': base = 16; ++pos; break;
-            case 'O': case 'o': case 'Q': case 'q': base = 8; ++pos; break;
-            case 'B': case 'b': base = 2; ++pos; break;
+            case 'H':
+            case 'h':
+                base = 16;
+                ++pos;
+                break;
+            case 'O':
+            case 'o':
+            case 'Q':
+            case 'q':
+                base = 8;
+                ++pos;
+                break;
+            case 'B':
+            case 'b':
+                base = 2;
+                ++pos;
+                break;
             default: break;
         }
     }

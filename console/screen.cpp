@@ -61,8 +61,7 @@ void screenWriteRun(std::string_view run) {
         screenScroll();
         s.wrapPending = false;
     }
-    for (std::size_t i = 0; i < run.size(); ++i)
-        putChar(static_cast<std::uint8_t>(run[i]), i + 1 < run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) putChar(static_cast<std::uint8_t>(run[i]), i + 1 < run.size());
 }
 
 void screenLineEnd() {

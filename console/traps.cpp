@@ -47,9 +47,8 @@ constexpr std::uint8_t scanOfKeyNumber(int keyNumber) {
 }
 
 // The order in which one poll looks for a pending trap.
-constexpr std::array<int, kTrapCount> kPollOrder = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                                    12, 13, 14, 30, 31, 15, 16, 17, 18, 19, 20,
-                                                    21, 22, 23, 24, 25, 26, 27, 28, 29};
+constexpr std::array<int, kTrapCount> kPollOrder = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 30, 31,
+                                                    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
 std::mutex trapMutex;
 std::array<KeyTrap, kTrapCount + 1> traps;  // [keyNumber], guarded by trapMutex

@@ -99,19 +99,40 @@ struct FinalKey {
 };
 
 constexpr FinalKey kCsiFinals[] = {
-    {'A', kUp, 0},          {'B', kDown, 0},         {'C', kRight, 0},        {'D', kLeft, 0},
-    {'H', kHome, 0},        {'F', kEnd, 0},          {'P', functionKey(1), 0}, {'Q', functionKey(2), 0},
-    {'R', functionKey(3), 0}, {'S', functionKey(4), 0}, {'Z', kBackTab, kModShift},
+    {'A', kUp, 0},
+    {'B', kDown, 0},
+    {'C', kRight, 0},
+    {'D', kLeft, 0},
+    {'H', kHome, 0},
+    {'F', kEnd, 0},
+    {'P', functionKey(1), 0},
+    {'Q', functionKey(2), 0},
+    {'R', functionKey(3), 0},
+    {'S', functionKey(4), 0},
+    {'Z', kBackTab, kModShift},
     // rxvt: Shift+arrows
-    {'a', kUp, kModShift},  {'b', kDown, kModShift}, {'c', kRight, kModShift}, {'d', kLeft, kModShift},
+    {'a', kUp, kModShift},
+    {'b', kDown, kModShift},
+    {'c', kRight, kModShift},
+    {'d', kLeft, kModShift},
 };
 
 constexpr FinalKey kSs3Finals[] = {
-    {'A', kUp, 0},          {'B', kDown, 0},         {'C', kRight, 0},        {'D', kLeft, 0},
-    {'H', kHome, 0},        {'F', kEnd, 0},          {'P', functionKey(1), 0}, {'Q', functionKey(2), 0},
-    {'R', functionKey(3), 0}, {'S', functionKey(4), 0},
+    {'A', kUp, 0},
+    {'B', kDown, 0},
+    {'C', kRight, 0},
+    {'D', kLeft, 0},
+    {'H', kHome, 0},
+    {'F', kEnd, 0},
+    {'P', functionKey(1), 0},
+    {'Q', functionKey(2), 0},
+    {'R', functionKey(3), 0},
+    {'S', functionKey(4), 0},
     // rxvt: Ctrl+arrows
-    {'a', kUp, kModCtrl},   {'b', kDown, kModCtrl},  {'c', kRight, kModCtrl}, {'d', kLeft, kModCtrl},
+    {'a', kUp, kModCtrl},
+    {'b', kDown, kModCtrl},
+    {'c', kRight, kModCtrl},
+    {'d', kLeft, kModCtrl},
 };
 
 // Linux console: CSI [ A..E are F1..F5.
@@ -128,15 +149,35 @@ struct NumberedKey {
 };
 
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, kHome, 0},   {2, kInsert, 0}, {3, kDelete, 0}, {4, kEnd, 0},
-    {5, kPageUp, 0}, {6, kPageDown, 0}, {7, kHome, 0}, {8, kEnd, 0},
-    {11, functionKey(1), 0}, {12, functionKey(2), 0}, {13, functionKey(3), 0}, {14, functionKey(4), 0},
-    {15, functionKey(5), 0}, {17, functionKey(6), 0}, {18, functionKey(7), 0}, {19, functionKey(8), 0},
-    {20, functionKey(9), 0}, {21, functionKey(10), 0}, {23, functionKey(11), 0}, {24, functionKey(12), 0},
+    {1, kHome, 0},
+    {2, kInsert, 0},
+    {3, kDelete, 0},
+    {4, kEnd, 0},
+    {5, kPageUp, 0},
+    {6, kPageDown, 0},
+    {7, kHome, 0},
+    {8, kEnd, 0},
+    {11, functionKey(1), 0},
+    {12, functionKey(2), 0},
+    {13, functionKey(3), 0},
+    {14, functionKey(4), 0},
+    {15, functionKey(5), 0},
+    {17, functionKey(6), 0},
+    {18, functionKey(7), 0},
+    {19, functionKey(8), 0},
+    {20, functionKey(9), 0},
+    {21, functionKey(10), 0},
+    {23, functionKey(11), 0},
+    {24, functionKey(12), 0},
     // rxvt and the Linux console: Shift+F3..F10
-    {25, functionKey(3), kModShift}, {26, functionKey(4), kModShift}, {28, functionKey(5), kModShift},
-    {29, functionKey(6), kModShift}, {31, functionKey(7), kModShift}, {32, functionKey(8), kModShift},
-    {33, functionKey(9), kModShift}, {34, functionKey(10), kModShift},
+    {25, functionKey(3), kModShift},
+    {26, functionKey(4), kModShift},
+    {28, functionKey(5), kModShift},
+    {29, functionKey(6), kModShift},
+    {31, functionKey(7), kModShift},
+    {32, functionKey(8), kModShift},
+    {33, functionKey(9), kModShift},
+    {34, functionKey(10), kModShift},
 };
 
 // rxvt's finals for the numbered keys and the modifiers they stand for.
@@ -145,7 +186,9 @@ struct NumberedFinal {
     std::uint8_t mods;
 };
 constexpr NumberedFinal kNumberedFinals[] = {
-    {'^', kModCtrl}, {'@', kModCtrl | kModShift}, {'$', kModShift},
+    {'^', kModCtrl},
+    {'@', kModCtrl | kModShift},
+    {'$', kModShift},
 };
 
 // Longest parameter text kept (the longest real one, "34;16", has 5 bytes).
@@ -230,8 +273,7 @@ std::optional<KeyPress> decodeNumberedKey(std::uint8_t final, const Params& p, s
 }
 
 // `extraMods` is Alt when an ESC came before the sequence.
-std::optional<KeyPress> decodeCsi(const std::vector<std::uint8_t>& body, std::uint8_t final,
-                                  std::uint8_t extraMods) {
+std::optional<KeyPress> decodeCsi(const std::vector<std::uint8_t>& body, std::uint8_t final, std::uint8_t extraMods) {
     Params p;
     if (!parseParams(body, p)) return std::nullopt;
     if (final == '~' || final == '^' || final == '@' || final == '$') return decodeNumberedKey(final, p, extraMods);
@@ -248,9 +290,9 @@ std::optional<KeyPress> applicationKeypad(std::uint8_t final) {
         std::uint8_t scanCode;
     };
     static constexpr Pad kPad[] = {
-        {'M', 13, 224}, {'j', '*', 55}, {'k', '+', 78}, {'l', ',', 83}, {'m', '-', 74}, {'n', '.', 83},
+        {'M', 13, 224},  {'j', '*', 55}, {'k', '+', 78}, {'l', ',', 83}, {'m', '-', 74}, {'n', '.', 83},
         {'o', '/', 224}, {'p', '0', 82}, {'q', '1', 79}, {'r', '2', 80}, {'s', '3', 81}, {'t', '4', 75},
-        {'u', '5', 76}, {'v', '6', 77}, {'w', '7', 71}, {'x', '8', 72}, {'y', '9', 73},
+        {'u', '5', 76},  {'v', '6', 77}, {'w', '7', 71}, {'x', '8', 72}, {'y', '9', 73},
     };
     for (const Pad& k : kPad)
         if (k.final == static_cast<char>(final))
@@ -258,8 +300,7 @@ std::optional<KeyPress> applicationKeypad(std::uint8_t final) {
     return std::nullopt;
 }
 
-std::optional<KeyPress> decodeSs3(const std::vector<std::uint8_t>& body, std::uint8_t final,
-                                  std::uint8_t extraMods) {
+std::optional<KeyPress> decodeSs3(const std::vector<std::uint8_t>& body, std::uint8_t final, std::uint8_t extraMods) {
     Params p;
     if (!parseParams(body, p)) return std::nullopt;
     if (body.empty() && extraMods == 0)
@@ -503,8 +544,7 @@ void KeyDecoder::inCsi(std::uint8_t byte, std::vector<KeyPress>& out) {
 
 void KeyDecoder::inLinuxFn(std::uint8_t byte, std::vector<KeyPress>& out) {
     if (isFinalByte(byte)) {
-        if (const FinalKey* key = findFinal(kLinuxFinals, byte))
-            out.push_back(extendedPress(key->codes, altMods()));
+        if (const FinalKey* key = findFinal(kLinuxFinals, byte)) out.push_back(extendedPress(key->codes, altMods()));
         enter(State::kGround);
     } else if (isParameterByte(byte) || isIntermediateByte(byte)) {
         state_ = State::kDiscard;

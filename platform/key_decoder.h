@@ -11,8 +11,8 @@
 class KeyDecoder {
 public:
     enum class Mode {
-        kTimed,     // a terminal: a lone ESC is told from a sequence by a short timeout
-        kUntimed,   // a script on standard input: no timing to go by
+        kTimed,    // a terminal: a lone ESC is told from a sequence by a short timeout
+        kUntimed,  // a script on standard input: no timing to go by
     };
     explicit KeyDecoder(Mode mode = Mode::kTimed) : mode_(mode) {}
 

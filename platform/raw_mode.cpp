@@ -75,7 +75,6 @@ void restoreTerminal() {
     const int savedErrno = errno;
     if (resetFd >= 0) writeAllSignalSafe(resetFd, kTerminalResetBytes, sizeof kTerminalResetBytes - 1);
     // TCSANOW: never blocks on output that a stuck terminal will not take.
-    while (::tcsetattr(ttyFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {
-    }
+    while (::tcsetattr(ttyFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {}
     errno = savedErrno;
 }

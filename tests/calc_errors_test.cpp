@@ -15,7 +15,7 @@ struct FaultCase {
     int position;
     int reportRow;
     std::vector<std::pair<int, std::string>> shown;  // (row, text at column 40) shown before the fault
-    int firstRowNotShown;                             // column 40 of this row stays empty (0: none)
+    int firstRowNotShown;                            // column 40 of this row stays empty (0: none)
 };
 
 const FaultCase kFaults[] = {
@@ -39,13 +39,7 @@ const FaultCase kFaults[] = {
      5},
     // A relative roughness of 3.7 makes the fully turbulent 1/sqrt(f) zero:
     // forming the factor for its line divides by it.
-    {"FullyTurbulentFactorOfZeroDivides",
-     {"12", "", "", "", "100", "", "", "o", "3.7", "y", "60"},
-     11,
-     414,
-     6,
-     {},
-     5},
+    {"FullyTurbulentFactorOfZeroDivides", {"12", "", "", "", "100", "", "", "o", "3.7", "y", "60"}, 11, 414, 6, {}, 5},
     // Flow 0: Reynolds 0 is laminar, 64/0 after the regime line.
     {"FlowZero",
      {"2.067", "100", "", "", "", "", "", "", "s", "y", "60"},
@@ -63,21 +57,9 @@ const FaultCase kFaults[] = {
      19},
     // A typed number beyond single range fails when it is stored.
     {"EntryBeyondSingleRange", {"1E39"}, 6, 202, 6, {}, 0},
-    {"TemperatureBeyondSingleRange",
-     {"2.067", "100", "", "", "", "100", "", "", "s", "y", "-1e39"},
-     6,
-     302,
-     15,
-     {},
-     0},
+    {"TemperatureBeyondSingleRange", {"2.067", "100", "", "", "", "100", "", "", "s", "y", "-1e39"}, 6, 302, 15, {}, 0},
     // A temperature whose quartic leaves single range.
-    {"ViscosityBeyondSingleRange",
-     {"2.067", "100", "", "", "", "100", "", "", "s", "y", "1e12"},
-     6,
-     303,
-     15,
-     {},
-     0},
+    {"ViscosityBeyondSingleRange", {"2.067", "100", "", "", "", "100", "", "", "s", "y", "1e12"}, 6, 303, 15, {}, 0},
 };
 
 class FaultTest : public CalcTest, public ::testing::WithParamInterface<FaultCase> {};

@@ -69,7 +69,10 @@ const WorkedSection kWorkedSections[] = {
     // No pipe and no fittings: the heads enter the section head unchanged.
     {"EquipmentHeadAndElevationOnly",
      {"2.067", "", "", "", "100", "12", "-3", "s", "y", "60"},
-     {{8, "K piping= 0 "}, {9, "Section K= 0 "}, {11, "Piping head loss (ft)= 0 "}, {12, "Section Head Loss (ft)=  9 "}}},
+     {{8, "K piping= 0 "},
+      {9, "Section K= 0 "},
+      {11, "Piping head loss (ft)= 0 "},
+      {12, "Section Head Loss (ft)=  9 "}}},
 };
 
 class WorkedSectionTest : public CalcTest, public ::testing::WithParamInterface<WorkedSection> {};

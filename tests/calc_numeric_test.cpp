@@ -47,10 +47,14 @@ const FaultRule kFaultRules[] = {
     {"inf < 1", [] { return static_cast<long double>(numeric::isLess(kInf, 1)); }, kNoFault},
     // The store rounds to nearest: up to just below FLT_MAX plus half its
     // last place the value stays finite; from there on it is infinite.
-    {"store FLT_MAX", [] { return static_cast<long double>(numeric::store(std::numeric_limits<float>::max())); }, kNoFault},
-    {"store just below the overflow", [] { return static_cast<long double>(numeric::store(std::nextafter(0x1.ffffffp127L, 0.0L))); }, kNoFault},
-    {"store the overflow tie", [] { return static_cast<long double>(numeric::store(0x1.ffffffp127L)); }, kFaultOverflow},
-    {"store minus the overflow tie", [] { return static_cast<long double>(numeric::store(-0x1.ffffffp127L)); }, kFaultOverflow},
+    {"store FLT_MAX", [] { return static_cast<long double>(numeric::store(std::numeric_limits<float>::max())); },
+     kNoFault},
+    {"store just below the overflow",
+     [] { return static_cast<long double>(numeric::store(std::nextafter(0x1.ffffffp127L, 0.0L))); }, kNoFault},
+    {"store the overflow tie", [] { return static_cast<long double>(numeric::store(0x1.ffffffp127L)); },
+     kFaultOverflow},
+    {"store minus the overflow tie", [] { return static_cast<long double>(numeric::store(-0x1.ffffffp127L)); },
+     kFaultOverflow},
     {"store 1e39", [] { return static_cast<long double>(numeric::store(1e39L)); }, kFaultOverflow},
     {"store inf", [] { return static_cast<long double>(numeric::store(kInf)); }, kFaultOverflow},
     {"store NaN", [] { return static_cast<long double>(numeric::store(kNaN)); }, kFaultOverflow},
@@ -98,7 +102,8 @@ public:
     explicit Draw(std::uint32_t seed) : gen_(seed) {}
     float operator()(double lo, double hi, bool logScale = false) {
         const LD u = static_cast<LD>(gen_()) / 4294967296.0L;
-        if (logScale) return static_cast<float>(std::exp(std::log(static_cast<LD>(lo)) + u * std::log(static_cast<LD>(hi / lo))));
+        if (logScale)
+            return static_cast<float>(std::exp(std::log(static_cast<LD>(lo)) + u * std::log(static_cast<LD>(hi / lo))));
         return static_cast<float>(lo + u * (hi - lo));
     }
     bool coin() { return gen_() & 1; }
@@ -127,7 +132,8 @@ Expected independentSection(const RunState& in) {
         float x = e.invSqrtFfTurb;
         float change;
         do {
-            const float next = (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f + (LD)2.51f * (LD)x / (LD)e.reynolds));
+            const float next =
+                (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f + (LD)2.51f * (LD)x / (LD)e.reynolds));
             change = (float)fabsl(((LD)next - (LD)x) / (LD)next);
             x = next;
         } while (change >= 1.0f);
@@ -269,7 +275,8 @@ TEST_F(CrossCheckTest, WaterCorrelationsAgreeBitForBit) {
         EXPECT_EQ(runState.densityLbFt3, density);
         expectAt(2, 1, "Viscosity, cPoise=" + formatSingle((float)visc));
         expectAt(3, 1, "Weight Density, lb/ft3=" + formatSingle(density));
-        record("water T=" + hex(runState.waterTempF) + " | mu" + formatSingle((float)visc) + "rho" + formatSingle(density));
+        record("water T=" + hex(runState.waterTempF) + " | mu" + formatSingle((float)visc) + "rho" +
+               formatSingle(density));
         if (HasFailure()) break;
     }
 }

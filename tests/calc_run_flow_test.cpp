@@ -10,17 +10,20 @@ using RunFlowTest = CalcTest;
 
 // Every number of the record, in its declared order.
 constexpr float RunState::*kNumbers[] = {
-    &RunState::pipeIdIn,        &RunState::lengthEntry,     &RunState::totalLengthFt,   &RunState::kffEntry,
-    &RunState::totalKff,        &RunState::specKEntry,      &RunState::totalSpecK,      &RunState::morePipe,
-    &RunState::gpm,             &RunState::equipHeadFt,     &RunState::elevChangeFt,    &RunState::roughnessFt,
-    &RunState::relRoughness,    &RunState::fluidIsWater,    &RunState::fluidIsOther,    &RunState::reynolds,
-    &RunState::densityLbFt3,    &RunState::viscosityCp,     &RunState::laminar,         &RunState::invSqrtFfTurb,
-    &RunState::frictionFactor,  &RunState::invSqrtFNext,    &RunState::relChange,       &RunState::kPiping,
-    &RunState::kFromKff,        &RunState::sectionK,        &RunState::velocityFps,     &RunState::firstVelocityFps,
-    &RunState::pipingHeadLossFt, &RunState::sectionHeadLossFt, &RunState::totalHeadLossFt, &RunState::totalElevFt,
-    &RunState::velocityHeadFt,  &RunState::systemPsi,       &RunState::pumpEffPct,      &RunState::motorEffPct,
-    &RunState::horsepower,      &RunState::kwLoad,          &RunState::newGpm,          &RunState::approxDynHead,
-    &RunState::approxPsi,       &RunState::waterTempF,
+    &RunState::pipeIdIn,         &RunState::lengthEntry,      &RunState::totalLengthFt,
+    &RunState::kffEntry,         &RunState::totalKff,         &RunState::specKEntry,
+    &RunState::totalSpecK,       &RunState::morePipe,         &RunState::gpm,
+    &RunState::equipHeadFt,      &RunState::elevChangeFt,     &RunState::roughnessFt,
+    &RunState::relRoughness,     &RunState::fluidIsWater,     &RunState::fluidIsOther,
+    &RunState::reynolds,         &RunState::densityLbFt3,     &RunState::viscosityCp,
+    &RunState::laminar,          &RunState::invSqrtFfTurb,    &RunState::frictionFactor,
+    &RunState::invSqrtFNext,     &RunState::relChange,        &RunState::kPiping,
+    &RunState::kFromKff,         &RunState::sectionK,         &RunState::velocityFps,
+    &RunState::firstVelocityFps, &RunState::pipingHeadLossFt, &RunState::sectionHeadLossFt,
+    &RunState::totalHeadLossFt,  &RunState::totalElevFt,      &RunState::velocityHeadFt,
+    &RunState::systemPsi,        &RunState::pumpEffPct,       &RunState::motorEffPct,
+    &RunState::horsepower,       &RunState::kwLoad,           &RunState::newGpm,
+    &RunState::approxDynHead,    &RunState::approxPsi,        &RunState::waterTempF,
 };
 static_assert(std::size(kNumbers) == 42);
 

@@ -44,8 +44,7 @@ TEST_F(SectionEntryTest, LaterSectionAsksTheSameQuestionsAndNotTheFluid) {
     ASSERT_EQ(runProgram(), 0);
     expectEntryRows({"Pipe ID (inches)? 4.026", "Total pipe length= 250", "Total K/ff= 68", "Total specific K = .5",
                      "Same gpm in pipe (y,n)? y", "Equipment head (feet)? 10", "Elevation change (feet)? 25",
-                     "Same type of pipe (y,n)? y", "Same temperature (y,n)? y", "", "", "", "",
-                     "More pipe (y/n) ?"});
+                     "Same type of pipe (y,n)? y", "Same temperature (y,n)? y", "", "", "", "", "More pipe (y/n) ?"});
     EXPECT_EQ(runState.gpm, 100) << "kept";
     EXPECT_EQ(runState.roughnessFt, 0.00015f) << "kept";
     // The kept roughness over the new diameter.

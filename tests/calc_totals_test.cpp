@@ -26,7 +26,8 @@ TEST_F(TotalsTest, TwoSectionRunShowsVelocityHeadTotalHeadAndPsi) {
     expectAt(13, 40, "Velocity head (ft)=-1.317643 ");
     expectAt(14, 40, "Total head loss (ft)= 54.60888 ");
     expectAt(15, 40, "System delta (psi)= 23.66783 ");
-    EXPECT_EQ(formatSingle(runState.sectionHeadLossFt), " 35.46746 ") << "the last section's head plus the velocity head";
+    EXPECT_EQ(formatSingle(runState.sectionHeadLossFt), " 35.46746 ")
+        << "the last section's head plus the velocity head";
     EXPECT_EQ(formatSingle(runState.totalHeadLossFt), " 54.60888 ") << "unchanged by the velocity head";
     expectLeft(19, "Pump efficiency %=?");
 }

@@ -74,10 +74,14 @@ protected:
     // Typing: each byte is a key; '\r' is Enter, '\b' Backspace, '\x1b' Esc.
     void type(std::string_view text) {
         for (unsigned char c : text) {
-            if (c == '\r') press(keys::enter());
-            else if (c == '\b') press(keys::backspace());
-            else if (c == 0x1b) press(keys::esc());
-            else press(keys::ch(c));
+            if (c == '\r')
+                press(keys::enter());
+            else if (c == '\b')
+                press(keys::backspace());
+            else if (c == 0x1b)
+                press(keys::esc());
+            else
+                press(keys::ch(c));
         }
     }
     // A line of text followed by Enter.

@@ -26,11 +26,12 @@ long onlyCodePoint(const std::string& s) {
 
 TEST(Cp437, GlyphsOfChosenCodes) {
     const std::pair<int, const char*> cases[] = {
-        {0, " "},   {1, "☺"},   {8, "◘"},   {13, "♪"},   {27, "←"},   {31, "▼"}, {32, " "},
-        {65, "A"},  {126, "~"}, {127, "⌂"}, {128, "Ç"},  {130, "é"},  {158, "₧"}, {176, "░"},
-        {205, "═"}, {219, "█"}, {225, "ß"}, {230, "µ"},  {248, "°"},  {254, "■"}, {255, "\u00A0"},
+        {0, " "},   {1, "☺"},   {8, "◘"},   {13, "♪"},  {27, "←"},  {31, "▼"},  {32, " "},
+        {65, "A"},  {126, "~"}, {127, "⌂"}, {128, "Ç"}, {130, "é"}, {158, "₧"}, {176, "░"},
+        {205, "═"}, {219, "█"}, {225, "ß"}, {230, "µ"}, {248, "°"}, {254, "■"}, {255, "\u00A0"},
     };
-    for (const auto& [code, glyph] : cases) EXPECT_EQ(std::string(cp437Glyph(static_cast<std::uint8_t>(code))), glyph) << code;
+    for (const auto& [code, glyph] : cases)
+        EXPECT_EQ(std::string(cp437Glyph(static_cast<std::uint8_t>(code))), glyph) << code;
 }
 
 // What is drawn for a cell may never act on the terminal: every glyph is one
@@ -58,8 +59,8 @@ TEST(Cp437, TypedCharactersRoundTripExceptControlCodes) {
 
 TEST(Cp437, TypedCharactersOutsideTheTable) {
     const std::pair<std::uint32_t, int> cases[] = {
-        {U'β', 225},  {U'μ', 230},   // look-alikes typed for ß and µ
-        {U'€', -1},   {0x00, -1},   {0x1B, -1},  {0x7F, -1}, {0x85, -1},  // controls never come through
+        {U'β', 225},   {U'μ', 230},                                         // look-alikes typed for ß and µ
+        {U'€', -1},    {0x00, -1},     {0x1B, -1}, {0x7F, -1}, {0x85, -1},  // controls never come through
         {0x1F600, -1}, {0x110000, -1},
     };
     for (const auto& [cp, code] : cases) EXPECT_EQ(cp437FromUnicode(cp), code) << std::hex << cp;

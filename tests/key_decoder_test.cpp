@@ -100,8 +100,14 @@ TEST(KeyDecoder, EscInTimedMode) {
              {"Alt+digits are 120..129", {"\0331\0339\0330"}, {ext(120, 2, A), ext(128, 10, A), ext(129, 11, A)}},
              {"Alt+- and Alt+=", {"\033-\033="}, {ext(130, 12, A), ext(131, 13, A)}},
              {"Alt+punctuation has no code and is dropped", {"\033,x"}, {kX}},
-             {"Alt with a control key is dropped", {"\033\r\033\x7f" "a"}, {kA}},
-             {"Alt with a non-ASCII character is dropped", {"\033\xc3\xa9" "a"}, {kA}},
+             {"Alt with a control key is dropped",
+              {"\033\r\033\x7f"
+               "a"},
+              {kA}},
+             {"Alt with a non-ASCII character is dropped",
+              {"\033\xc3\xa9"
+               "a"},
+              {kA}},
              {"ESC ESC then a pause is two Esc", {"\033\033"}, {kEscKey, kEscKey}},
              {"ESC ESC letter: Esc, then Alt+letter", {"\033\033x"}, {kEscKey, ext(45, 45, A)}},
              {"ESC ESC sequence is Alt+key", {"\033\033[A"}, {ext(72, 72, A)}},
@@ -109,7 +115,8 @@ TEST(KeyDecoder, EscInTimedMode) {
              {"ESC O alone is Alt+O", {"\033O"}, {ext(24, 24, A)}},
              {"ESC [ alone is Alt+[, which has no code", {"\033[", "a"}, {kA}},
              {"ESC ESC O alone: Esc, then Alt+O", {"\033\033O"}, {kEscKey, ext(24, 24, A)}},
-             {"a sequence cut by a pause is dropped; what follows is typing", {"\033[2", "1~"},
+             {"a sequence cut by a pause is dropped; what follows is typing",
+              {"\033[2", "1~"},
               {k('1', 2, 2), k('~', 41, 41)}},
          })
         expectDecoded(Mode::kTimed, c);
@@ -133,12 +140,14 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
     expectDecodedInBothModes({
         {"CSI arrows", {"\033[A\033[B\033[C\033[D"}, {kUpKey, ext(80, 80), ext(77, 77), kLeftKey}},
         {"SS3 arrows", {"\033OA\033OB\033OC\033OD"}, {kUpKey, ext(80, 80), ext(77, 77), kLeftKey}},
-        {"modified arrows keep the arrow's code", {"\033[1;5A\033[1;2D\033[1;3C"},
+        {"modified arrows keep the arrow's code",
+         {"\033[1;5A\033[1;2D\033[1;3C"},
          {ext(72, 72, C), ext(75, 75, S), ext(77, 77, A)}},
         {"rxvt Shift arrows, Ctrl arrows", {"\033[a\033Od"}, {ext(72, 72, S), ext(75, 75, C)}},
         {"Home in four forms", {"\033[H\033[1~\033[7~\033OH"}, {ext(71, 71), ext(71, 71), ext(71, 71), ext(71, 71)}},
         {"End in four forms", {"\033[F\033[4~\033[8~\033OF"}, {ext(79, 79), ext(79, 79), ext(79, 79), ext(79, 79)}},
-        {"Insert Delete PageUp PageDown", {"\033[2~\033[3~\033[5~\033[6~"},
+        {"Insert Delete PageUp PageDown",
+         {"\033[2~\033[3~\033[5~\033[6~"},
          {ext(82, 82), ext(83, 83), ext(73, 73), ext(81, 81)}},
         {"Ctrl+Delete", {"\033[3;5~"}, {ext(83, 83, C)}},
         {"rxvt Shift+Home ends at '$' and the next key is kept", {"\033[7$x"}, {ext(71, 71, S), kX}},
@@ -149,19 +158,25 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
 TEST(KeyDecoder, FunctionKeys) {
     expectDecodedInBothModes({
         {"SS3 F1..F4", {"\033OP\033OQ\033OR\033OS"}, {ext(59, 59), ext(60, 60), ext(61, 61), ext(62, 62)}},
-        {"CSI 11~..15~", {"\033[11~\033[12~\033[13~\033[14~\033[15~"},
+        {"CSI 11~..15~",
+         {"\033[11~\033[12~\033[13~\033[14~\033[15~"},
          {ext(59, 59), ext(60, 60), ext(61, 61), ext(62, 62), ext(63, 63)}},
-        {"CSI 17~..21~", {"\033[17~\033[18~\033[19~\033[20~\033[21~"},
+        {"CSI 17~..21~",
+         {"\033[17~\033[18~\033[19~\033[20~\033[21~"},
          {ext(64, 64), ext(65, 65), ext(66, 66), ext(67, 67), ext(68, 68)}},
         {"F11 F12", {"\033[23~\033[24~"}, {ext(133, 87), ext(134, 88)}},
-        {"Linux console F1..F5", {"\033[[A\033[[B\033[[C\033[[D\033[[E"},
+        {"Linux console F1..F5",
+         {"\033[[A\033[[B\033[[C\033[[D\033[[E"},
          {ext(59, 59), ext(60, 60), ext(61, 61), ext(62, 62), ext(63, 63)}},
-        {"xterm Shift/Ctrl/Alt+F10", {"\033[21;2~\033[21;5~\033[21;3~"},
+        {"xterm Shift/Ctrl/Alt+F10",
+         {"\033[21;2~\033[21;5~\033[21;3~"},
          {ext(93, 68, S), ext(103, 68, C), ext(113, 68, A)}},
-        {"several modifiers: Alt's code wins, then Ctrl's", {"\033[21;7~\033[21;6~"},
+        {"several modifiers: Alt's code wins, then Ctrl's",
+         {"\033[21;7~\033[21;6~"},
          {ext(113, 68, A | C), ext(103, 68, S | C)}},
         {"xterm modified F1..F4", {"\033[1;2P\033[1;5S\033[1;3Q"}, {ext(84, 59, S), ext(97, 62, C), ext(105, 60, A)}},
-        {"xterm modified F11 F12", {"\033[23;5~\033[24;2~\033[23;3~"},
+        {"xterm modified F11 F12",
+         {"\033[23;5~\033[24;2~\033[23;3~"},
          {ext(137, 87, C), ext(136, 88, S), ext(139, 87, A)}},
         {"SS3 with a modifier", {"\033O2P\033O5R"}, {ext(84, 59, S), ext(96, 61, C)}},
         {"rxvt and Linux console Shift+F3..F10",
@@ -169,7 +184,8 @@ TEST(KeyDecoder, FunctionKeys) {
          {ext(86, 61, S), ext(87, 62, S), ext(88, 63, S), ext(89, 64, S), ext(90, 65, S), ext(91, 66, S),
           ext(92, 67, S), ext(93, 68, S)}},
         {"rxvt Ctrl forms", {"\033[11^\033[21^\033[23^"}, {ext(94, 59, C), ext(103, 68, C), ext(137, 87, C)}},
-        {"rxvt Ctrl+Shift forms", {"\033[34^\033[34@\033[24@"},
+        {"rxvt Ctrl+Shift forms",
+         {"\033[34^\033[34@\033[24@"},
          {ext(103, 68, C | S), ext(103, 68, C | S), ext(138, 88, C | S)}},
         {"rxvt Shift+F11 F12", {"\033[23$\033[24$"}, {ext(135, 87, S), ext(136, 88, S)}},
     });
@@ -188,7 +204,8 @@ TEST(KeyDecoder, BadSequencesAreDroppedWhole) {
         {"a third parameter", {"\033[1;2;3Ab"}, {kB}},
         {"rxvt final with a modifier parameter", {"\033[21;2^b"}, {kB}},
         {"unknown SS3, three SS3 parameters", {"\033OWb\033O1;2;3Pb"}, {kB, kB}},
-        {"application keypad: Enter, digits, point, minus", {"\033OM\033Oq\033On\033Op\033Om"},
+        {"application keypad: Enter, digits, point, minus",
+         {"\033OM\033Oq\033On\033Op\033Om"},
          {k(13, 224, 224), k('1', 79, 79), k('.', 83, 83), k('0', 82, 82), k('-', 74, 74)}},
         {"unknown Linux console key", {"\033[[Zb\033[[1Ab"}, {kB, kB}},
         {"too long, up to its final byte", {tooLong + "~b"}, {kB}},
@@ -205,18 +222,48 @@ TEST(KeyDecoder, BadSequencesAreDroppedWhole) {
 
 TEST(KeyDecoder, Utf8Characters) {
     expectDecodedInBothModes({
-        {"characters of code page 437", {"\xc3\xa9\xc2\xb0\xc3\xbc\xc3\x9f\xe2\x96\x88"},
+        {"characters of code page 437",
+         {"\xc3\xa9\xc2\xb0\xc3\xbc\xc3\x9f\xe2\x96\x88"},
          {k(130, 0, 0), k(248, 0, 0), k(129, 0, 0), k(225, 0, 0), k(219, 0, 0)}},
-        {"characters without a code are dropped", {"a\xe2\x82\xac\xf0\x9f\x98\x80" "b"}, {kA, kB}},
-        {"glyphs of control codes do not become control codes", {"\xe2\x98\xba\xc2\xa7\xe2\x8c\x82" "a"}, {kA}},
-        {"a lead byte without its continuation", {"\xc3" "a\xe2\x82" "b"}, {kA, kB}},
-        {"a stray continuation byte, invalid leads", {"\x80" "a\xff" "b\xc0\xaf" "a"}, {kA, kB, kA}},
-        {"a Latin-1 byte alone", {"\xe9" "a"}, {kA}},
+        {"characters without a code are dropped",
+         {"a\xe2\x82\xac\xf0\x9f\x98\x80"
+          "b"},
+         {kA, kB}},
+        {"glyphs of control codes do not become control codes",
+         {"\xe2\x98\xba\xc2\xa7\xe2\x8c\x82"
+          "a"},
+         {kA}},
+        {"a lead byte without its continuation",
+         {"\xc3"
+          "a\xe2\x82"
+          "b"},
+         {kA, kB}},
+        {"a stray continuation byte, invalid leads",
+         {"\x80"
+          "a\xff"
+          "b\xc0\xaf"
+          "a"},
+         {kA, kB, kA}},
+        {"a Latin-1 byte alone",
+         {"\xe9"
+          "a"},
+         {kA}},
         {"a second lead byte starts a new character", {"\xc3\xc3\xa9"}, {k(130, 0, 0)}},
-        {"surrogate and beyond U+10FFFF", {"\xed\xa0\x80" "a\xf4\x90\x80\x80" "b"}, {kA, kB}},
-        {"an overlong form", {"\xe0\x80\xaf" "a"}, {kA}},
+        {"surrogate and beyond U+10FFFF",
+         {"\xed\xa0\x80"
+          "a\xf4\x90\x80\x80"
+          "b"},
+         {kA, kB}},
+        {"an overlong form",
+         {"\xe0\x80\xaf"
+          "a"},
+         {kA}},
         {"ESC breaks a character and starts a sequence", {"\xc3\033[A"}, {kUpKey}},
-        {"a character cut by a pause is dropped", {"\xc3", "\xa9" "a"}, {kA}},
+        {"a character cut by a pause is dropped",
+         {"\xc3",
+          "\xa9"
+          "a"},
+         {kA}},
     });
 }
 
@@ -224,7 +271,7 @@ TEST(KeyDecoder, Utf8Characters) {
 // the reader waits for the rest instead of flushing early.
 TEST(KeyDecoder, WaitingWhileASequenceIsIncomplete) {
     const std::vector<std::pair<std::string, KeyPress>> sequences = {
-        {"\033[21;2~", ext(93, 68, S)}, {"\033OP", ext(59, 59)}, {"\033[[E", ext(63, 63)},
+        {"\033[21;2~", ext(93, 68, S)}, {"\033OP", ext(59, 59)},        {"\033[[E", ext(63, 63)},
         {"\033\033[A", ext(72, 72, A)}, {"\xe2\x96\x88", k(219, 0, 0)}, {"\033[23$", ext(135, 87, S)},
     };
     for (Mode mode : {Mode::kTimed, Mode::kUntimed}) {

@@ -241,8 +241,7 @@ TEST_F(LineEntryTest, CursorShowsOnlyWhileTyping) {
     setDisplay(&shown);
     line("ab");
     EXPECT_EQ(inputText("Q"), "ab");
-    const std::vector<RecordingDisplay::Shown> expected = {
-        {true, 4, 4}, {true, 4, 5}, {true, 4, 6}, {false, 5, 1}};
+    const std::vector<RecordingDisplay::Shown> expected = {{true, 4, 4}, {true, 4, 5}, {true, 4, 6}, {false, 5, 1}};
     EXPECT_EQ(shown.shown, expected);
     EXPECT_FALSE(theScreen.cursorVisible);
 }

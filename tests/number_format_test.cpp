@@ -160,10 +160,10 @@ bool atRoundingBoundary(long double value, int n) {
 }
 
 struct SweepResult {
-    int boundary = 0;        // values at the rounding boundary
-    int tolerated = 0;       // of those, texts that differ from the exact oracle
-    int wrong = 0;           // texts that differ anywhere else
-    std::size_t longest = 0; // longest text seen
+    int boundary = 0;         // values at the rounding boundary
+    int tolerated = 0;        // of those, texts that differ from the exact oracle
+    int wrong = 0;            // texts that differ anywhere else
+    std::size_t longest = 0;  // longest text seen
     std::string firstWrong;
 };
 

@@ -125,10 +125,10 @@ TEST(NumberParse, RadixLines) {
         {"&H8000000000000000?", 0.0f},
         {"&H7FFFFFFFFFFFFFFF?", 9223372036854775807.0f},
         {"&H0FFFFFFFFFFFFFFFF?", -1.0f},  // first digit 0: no sign rule, not even the ? one
-        {"&H10000000000000000", 0.0f},   // a carry beyond 64 bits
+        {"&H10000000000000000", 0.0f},    // a carry beyond 64 bits
         {"&H10000000000000001", 0.0f},
         {"&H1FFFFFFFFFFFFFFFF", 0.0f},
-        {"&H00000000000000000001", 1.0f},  // many digits, no carry
+        {"&H00000000000000000001", 1.0f},    // many digits, no carry
         {"&1777777777777777777777", -1.0f},  // 64 bits in octal
         {"&2000000000000000000000", 0.0f},
         {"&H1F garbage", 31.0f},
@@ -173,7 +173,7 @@ TEST(NumberParse, OverflowingEntryRecordsTheFault) {
         {"1E39", std::numeric_limits<float>::infinity()},
         {"-1E39", -std::numeric_limits<float>::infinity()},
         {"3.4028236E38", std::numeric_limits<float>::infinity()},  // just past halfway to 2^128
-        {"1E4931", std::numeric_limits<float>::infinity()},  // decimal position 4932
+        {"1E4931", std::numeric_limits<float>::infinity()},        // decimal position 4932
     };
     for (const auto& c : cases) {
         clearFloatFault();
@@ -196,22 +196,9 @@ TEST(TextItem, AnswerLines) {
         const char* line;
         const char* item;
     } cases[] = {
-        {"y", "y"},
-        {"", ""},
-        {"   ", ""},
-        {" y", "y"},
-        {"\t\ny", "y"},
-        {"y ", "y "},
-        {"Y", "Y"},
-        {"yes", "yes"},
-        {"\"y\"", "y"},
-        {"\"y", "y"},
-        {"\"a,b\" c", "a,b"},
-        {"\"\"", ""},
-        {"y,n", "y"},
-        {",y", ""},
-        {"a\"b", "a\"b"},
-        {"s t", "s t"},
+        {"y", "y"},   {"", ""},       {"   ", ""},      {" y", "y"},    {"\t\ny", "y"},       {"y ", "y "},
+        {"Y", "Y"},   {"yes", "yes"}, {"\"y\"", "y"},   {"\"y", "y"},   {"\"a,b\" c", "a,b"}, {"\"\"", ""},
+        {"y,n", "y"}, {",y", ""},     {"a\"b", "a\"b"}, {"s t", "s t"},
     };
     for (const auto& c : cases) {
         std::size_t pos = 0;
@@ -225,12 +212,11 @@ TEST(TextItem, EqualityIsExact) {
         std::string_view a, b;
         bool equal;
     } cases[] = {
-        {"y"sv, "y"sv, true},   {""sv, ""sv, true},     {"Y"sv, "y"sv, false},   {"y "sv, "y"sv, false},
-        {"yes"sv, "y"sv, false}, {""sv, "y"sv, false},  {"y\0"sv, "y"sv, false}, {"\0"sv, ""sv, false},
-        {"n"sv, "y"sv, false},
+        {"y"sv, "y"sv, true},    {""sv, ""sv, true},      {"Y"sv, "y"sv, false},
+        {"y "sv, "y"sv, false},  {"yes"sv, "y"sv, false}, {""sv, "y"sv, false},
+        {"y\0"sv, "y"sv, false}, {"\0"sv, ""sv, false},   {"n"sv, "y"sv, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(textEquals(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+    for (const auto& c : cases) EXPECT_EQ(textEquals(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
 }
 
 }  // namespace

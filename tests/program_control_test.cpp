@@ -269,8 +269,10 @@ TEST_F(ProgramControlTest, NumbersArePrintedOnlyWithoutPendingFaultAndWhenFinite
         locate(4, 40);
         if (c.fault) recordFloatFault(c.fault);
         EXPECT_EQ(runToEnd([&] { printNumber(c.value); }), c.expect);
-        if (c.expect > 0) EXPECT_EQ(trimmedRow(4), "") << "nothing written before the report";
-        else EXPECT_EQ(textAt(4, 40, 5), " 2.5 ");
+        if (c.expect > 0)
+            EXPECT_EQ(trimmedRow(4), "") << "nothing written before the report";
+        else
+            EXPECT_EQ(textAt(4, 40, 5), " 2.5 ");
     }
 }
 

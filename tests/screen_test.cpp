@@ -92,9 +92,12 @@ TEST_F(ScreenTest, ArgumentsOutOfRangeRaiseError5AndChangeNothing) {
         const char* what;
         std::function<void()> call;
     } cases[] = {
-        {"locate(0,1)", [] { locate(0, 1); }},   {"locate(26,1)", [] { locate(26, 1); }},
-        {"locate(1,0)", [] { locate(1, 0); }},   {"locate(1,81)", [] { locate(1, 81); }},
-        {"locate(-1,5)", [] { locate(-1, 5); }}, {"setForeground(32)", [] { setForeground(32); }},
+        {"locate(0,1)", [] { locate(0, 1); }},
+        {"locate(26,1)", [] { locate(26, 1); }},
+        {"locate(1,0)", [] { locate(1, 0); }},
+        {"locate(1,81)", [] { locate(1, 81); }},
+        {"locate(-1,5)", [] { locate(-1, 5); }},
+        {"setForeground(32)", [] { setForeground(32); }},
         {"setForeground(-1)", [] { setForeground(-1); }},
     };
     for (const auto& c : cases) {

@@ -46,7 +46,8 @@ constexpr int kLongMs = 120000;  // for work that sanitizer builds on a busy mac
     if (after.c_cflag != before.c_cflag) diff << " c_cflag " << before.c_cflag << "->" << after.c_cflag;
     if (after.c_lflag != before.c_lflag) diff << " c_lflag " << before.c_lflag << "->" << after.c_lflag;
     for (int k = 0; k < NCCS; ++k)
-        if (after.c_cc[k] != before.c_cc[k]) diff << " c_cc[" << k << "] " << int(before.c_cc[k]) << "->" << int(after.c_cc[k]);
+        if (after.c_cc[k] != before.c_cc[k])
+            diff << " c_cc[" << k << "] " << int(before.c_cc[k]) << "->" << int(after.c_cc[k]);
     if (cfgetispeed(&after) != cfgetispeed(&before) || cfgetospeed(&after) != cfgetospeed(&before)) diff << " speed";
     if (diff.str().empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "modes changed:" << diff.str();
@@ -205,8 +206,9 @@ void resizeStorm(PtySession& s) {
     if (s.colourAt(1, 1) != 11 || s.colourAt(2, 1) != 12 || s.colourAt(4, 1) != 7)
         return ::testing::AssertionFailure() << "colours lost in the repaint";
     s.send("7");
-    return screenAfter(s, [&] { return s.textAt(4, 23, 1) == "7" && s.cursorCol() == 24; }, PtySession::kTimeoutMs,
-                       "a key after the resizes");
+    return screenAfter(
+        s, [&] { return s.textAt(4, 23, 1) == "7" && s.cursorCol() == 24; }, PtySession::kTimeoutMs,
+        "a key after the resizes");
 }
 
 // ---- the paste
@@ -216,8 +218,8 @@ void paste(PtySession& s) { s.send(tenThousandKeys()); }
 ::testing::AssertionResult tookEveryKey(PtySession& s) {
     const std::vector<std::string> rows = headlessRows(" " + std::string(kTypedSoFar) + tenThousandKeys());
     if (rows.size() != 25) return ::testing::AssertionFailure() << "the headless run gave " << rows.size() << " rows";
-    return screenAfter(s, [&] { return screenIs(s, rows); }, kLongMs,
-                       "the screen of the same keys taken one by one");
+    return screenAfter(
+        s, [&] { return screenIs(s, rows); }, kLongMs, "the screen of the same keys taken one by one");
 }
 
 // ---- control codes and escape sequences typed into the entry
@@ -229,8 +231,8 @@ void paste(PtySession& s) { s.send(tenThousandKeys()); }
 // keys; Ctrl+S last, which must not stop the output. (A line feed is left
 // out: it is the Enter key of some terminals.)
 const std::string kHostileBytes = std::string("\x1b]0;owned\x07") + "\x1b]52;c;b3duZWQ=\x07" + "\x1b[2J\x1b[H" +
-                                  "\x1b[6n\x1b[c\x1b[?1049h" + "\x1bP+q544e\x1b\\" + "\x9b" + "2J" + "\xc2\x9b" +
-                                  "6n" + "\x0e\x0f\x07\t\x05\x03\x1a" + std::string(1, '\0') + "\x13";
+                                  "\x1b[6n\x1b[c\x1b[?1049h" + "\x1bP+q544e\x1b\\" + "\x9b" + "2J" + "\xc2\x9b" + "6n" +
+                                  "\x0e\x0f\x07\t\x05\x03\x1a" + std::string(1, '\0') + "\x13";
 
 void typeHostileBytes(PtySession& s) {
     // The Z shows when every key before it has been taken; Esc alone (after
@@ -255,8 +257,9 @@ void typeHostileBytes(PtySession& s) {
     if (s.usedAltScreen() || s.linesScrolledOff() != 0)
         return ::testing::AssertionFailure() << "the terminal switched screens or scrolled";
     s.send("\r");
-    return screenAfter(s, [&] { return s.textAt(5, 1, 15) == "Length (feet)? "; }, PtySession::kTimeoutMs,
-                       "the next entry after Enter");
+    return screenAfter(
+        s, [&] { return s.textAt(5, 1, 15) == "Length (feet)? "; }, PtySession::kTimeoutMs,
+        "the next entry after Enter");
 }
 
 void PrintTo(const FaultRun& run, std::ostream* os) { *os << run.name; }
@@ -295,19 +298,22 @@ TEST_P(FaultRuns, EndOrGoOnCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     InAnEntry, FaultRuns,
-    ::testing::Values(
-        FaultRun{"SigTerm", {}, sigterm, nullptr, 128 + SIGTERM},
-        FaultRun{"SigHup", {}, sighup, nullptr, 128 + SIGHUP},
-        FaultRun{"SigTermWhileAPasteIsWorkedThrough", {}, [](PtySession& s) { duringPaste(s, sigterm); }, nullptr,
-                 128 + SIGTERM},
-        FaultRun{"TerminalClosed", {}, closeTerminal, nullptr, 128 + SIGHUP, false},
-        // Under nohup the end of the terminal shows only as failed writes and
-        // reads: the program works off the keys it has and ends at the next wait.
-        FaultRun{"TerminalClosedWhileAPasteIsWorkedThroughWithHangupsIgnored", PtySession::Options{}.ignoring(SIGHUP),
-                 [](PtySession& s) { duringPaste(s, closeTerminal); }, nullptr, 0, false},
-        FaultRun{"ResizedTo60x20AndBack", {}, resizeStorm, repaintedWhole},
-        FaultRun{"TenThousandKeysPastedAtOnce", {}, paste, tookEveryKey},
-        FaultRun{"ControlCodesAndEscapeSequencesTyped", {}, typeHostileBytes, tookThemAsKeys}),
+    ::testing::Values(FaultRun{"SigTerm", {}, sigterm, nullptr, 128 + SIGTERM},
+                      FaultRun{"SigHup", {}, sighup, nullptr, 128 + SIGHUP},
+                      FaultRun{"SigTermWhileAPasteIsWorkedThrough",
+                               {},
+                               [](PtySession& s) { duringPaste(s, sigterm); },
+                               nullptr,
+                               128 + SIGTERM},
+                      FaultRun{"TerminalClosed", {}, closeTerminal, nullptr, 128 + SIGHUP, false},
+                      // Under nohup the end of the terminal shows only as failed writes and
+                      // reads: the program works off the keys it has and ends at the next wait.
+                      FaultRun{"TerminalClosedWhileAPasteIsWorkedThroughWithHangupsIgnored",
+                               PtySession::Options{}.ignoring(SIGHUP),
+                               [](PtySession& s) { duringPaste(s, closeTerminal); }, nullptr, 0, false},
+                      FaultRun{"ResizedTo60x20AndBack", {}, resizeStorm, repaintedWhole},
+                      FaultRun{"TenThousandKeysPastedAtOnce", {}, paste, tookEveryKey},
+                      FaultRun{"ControlCodesAndEscapeSequencesTyped", {}, typeHostileBytes, tookThemAsKeys}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The check of the output above must itself catch what it is there for.
@@ -318,7 +324,7 @@ TEST(FaultRunOutputCheck, FindsForeignBytesAndPassesTheProgramsOwn) {
     };
     const Case cases[] = {
         {"\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[96mtitle\x1b[4;19H\b \b\xe2\x98\xba", true},
-        {"abc\x1b[12\x18\x1b[0m\x1b[?25h", true},  // a sequence cut by the reset
+        {"abc\x1b[12\x18\x1b[0m\x1b[?25h", true},             // a sequence cut by the reset
         {"ab\x1b[17Ccd\r\nef\rg\x1b[2D\x1b[A\x1b[3B", true},  // the short cursor moves
         {"\x1b[1;2C", false},
         {"\x1b]0;owned\x07", false},
@@ -326,7 +332,9 @@ TEST(FaultRunOutputCheck, FindsForeignBytesAndPassesTheProgramsOwn) {
         {"\x1b[?1049h", false},
         {"a\nb", false},
         {"\x0e", false},
-        {"\x9b" "2J", false},
+        {"\x9b"
+         "2J",
+         false},
         {"\xc2\x9b", false},
         {"\x7f", false},
     };

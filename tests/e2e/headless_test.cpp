@@ -187,7 +187,8 @@ TEST_P(EndOfInput, AtAKeyWaitEndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EndOfInput,
-                         ::testing::Values(EndCase{"NothingAtAll", "", 24, "                          Space key to continue"},
+                         ::testing::Values(EndCase{"NothingAtAll", "", 24,
+                                                   "                          Space key to continue"},
                                            EndCase{"InsideAnEntry", " 2.0", 4, "Pipe ID (inches)? 2.0"},
                                            EndCase{"AtTheNextPrompt", " 1\r\r", 6, "Valve K/ff?"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -203,14 +204,16 @@ TEST_P(UntimedEscape, DecidesByTheNextByte) {
     EXPECT_EQ(run.row(GetParam().row), GetParam().text) << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, UntimedEscape,
-    ::testing::Values(EndCase{"EscThenADigit", " 12\x1b" "3\r", 4, "Pipe ID (inches)? 3"},
-                      EndCase{"LeftArrow", " 12\x1b[D\r", 4, "Pipe ID (inches)? 1"},
-                      EndCase{"AltLeftArrow", " 12\x1b\x1b[D\r", 4, "Pipe ID (inches)? 1"},
-                      EndCase{"EscAtTheEndOfTheInput", " 12\x1b", 4, "Pipe ID (inches)?"},
-                      EndCase{"AltF10IsF10", " 7\x1b\x1b[21~\r100\r", 5, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, UntimedEscape,
+                         ::testing::Values(EndCase{"EscThenADigit",
+                                                   " 12\x1b"
+                                                   "3\r",
+                                                   4, "Pipe ID (inches)? 3"},
+                                           EndCase{"LeftArrow", " 12\x1b[D\r", 4, "Pipe ID (inches)? 1"},
+                                           EndCase{"AltLeftArrow", " 12\x1b\x1b[D\r", 4, "Pipe ID (inches)? 1"},
+                                           EndCase{"EscAtTheEndOfTheInput", " 12\x1b", 4, "Pipe ID (inches)?"},
+                                           EndCase{"AltF10IsF10", " 7\x1b\x1b[21~\r100\r", 5, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Headless, ErrorReportEndsWithItsNumber) {
     const ScriptRun run = runScript(" 0\r100\r\r\r\r100\r\r\rs\r");

@@ -44,8 +44,8 @@ std::string shown(std::string_view bytes) {
 // it stands; empty when there is none.
 std::string foreignOutput(std::string_view out) {
     const auto offence = [&](std::size_t at, std::size_t length, const char* what) {
-        return std::string(what) + " at byte " + std::to_string(at) + ": " + shown(out.substr(at, length)) +
-               " after " + shown(out.substr(at >= 24 ? at - 24 : 0, at >= 24 ? 24 : at));
+        return std::string(what) + " at byte " + std::to_string(at) + ": " + shown(out.substr(at, length)) + " after " +
+               shown(out.substr(at >= 24 ? at - 24 : 0, at >= 24 ? 24 : at));
     };
     std::size_t i = 0;
     while (i < out.size()) {
@@ -54,7 +54,8 @@ std::string foreignOutput(std::string_view out) {
             if (i + 1 >= out.size()) return "";  // the read ended inside it
             if (out[i + 1] != '[') return offence(i, 2, "an escape sequence that is not CSI");
             std::size_t j = i + 2;
-            while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';' || out[j] == '?'))
+            while (j < out.size() &&
+                   (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';' || out[j] == '?'))
                 ++j;
             if (j >= out.size()) return "";
             if (out[j] == 0x18) {  // cut short, then the reset

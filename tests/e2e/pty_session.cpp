@@ -75,9 +75,11 @@ void writeAll(int fd, std::string_view bytes) {
 // The environment of the program: the test's own, with a known terminal
 // type and locale, and the changes asked for.
 std::vector<std::string> programEnvironment(const std::vector<std::pair<std::string, const char*>>& changes) {
-    std::vector<std::pair<std::string, const char*>> all = {
-        {"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}, {"NO_COLOR", nullptr}, {"COLUMNS", nullptr},
-        {"LINES", nullptr}};
+    std::vector<std::pair<std::string, const char*>> all = {{"TERM", "xterm-256color"},
+                                                            {"LC_ALL", "C.UTF-8"},
+                                                            {"NO_COLOR", nullptr},
+                                                            {"COLUMNS", nullptr},
+                                                            {"LINES", nullptr}};
     all.insert(all.end(), changes.begin(), changes.end());
     std::set<std::string> names;
     for (const auto& [name, value] : all) names.insert(name);
@@ -205,8 +207,7 @@ void PtySession::launch(const Options& options) {
         if (program == 0) {
             ::setpgid(0, 0);
             char byte;
-            while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {
-            }
+            while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {}
             execProgram();
         }
         ::setpgid(program, program);
@@ -215,15 +216,13 @@ void PtySession::launch(const Options& options) {
         [[maybe_unused]] ssize_t n = ::write(report[1], &program, sizeof program);
         n = ::write(go[1], "g", 1);
         int st = 0;
-        while (::waitpid(program, &st, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(program, &st, 0) < 0 && errno == EINTR) {}
         ::_exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
     }
     target_ = child_;
     if (jobControl_) {
         pid_t program = -1;
-        while (::read(report[0], &program, sizeof program) < 0 && errno == EINTR) {
-        }
+        while (::read(report[0], &program, sizeof program) < 0 && errno == EINTR) {}
         target_ = program;
     }
     for (int fd : {report[0], report[1], go[0], go[1], stamp[1]}) ::close(fd);
@@ -234,8 +233,7 @@ Clock::time_point PtySession::execTime() {
     if (execStamp_ >= 0) {
         std::int64_t when = 0;
         ssize_t n;
-        while ((n = ::read(execStamp_, &when, sizeof when)) < 0 && errno == EINTR) {
-        }
+        while ((n = ::read(execStamp_, &when, sizeof when)) < 0 && errno == EINTR) {}
         if (n == sizeof when) execTime_ = Clock::time_point(Clock::duration(when));
         ::close(execStamp_);
         execStamp_ = -1;
@@ -297,15 +295,13 @@ bool PtySession::waitForText(int row, int col, std::string_view text, int timeou
 }
 
 void PtySession::settle(int quietMs) {
-    while (readOutput(quietMs)) {
-    }
+    while (readOutput(quietMs)) {}
 }
 
 std::size_t PtySession::readAvailable(int timeoutMs) {
     const std::size_t before = output_.size();
     if (readOutput(timeoutMs)) {
-        while (readOutput(0)) {
-        }
+        while (readOutput(0)) {}
     }
     return output_.size() - before;
 }
@@ -319,8 +315,7 @@ RunEnd PtySession::waitForEnd(int timeoutMs) {
             end_.ended = true;
             end_.bySignal = WIFSIGNALED(st);
             end_.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            while (readOutput(0)) {
-            }
+            while (readOutput(0)) {}
             return end_;
         }
         const int left = msLeft(deadline);

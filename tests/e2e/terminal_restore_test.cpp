@@ -86,25 +86,29 @@ void typeF10AndEnter(PtySession& s) {
     s.send("\r");
 }
 void typeCtrlBreak(PtySession& s) { s.send(xterm::kCtrlBreak); }
-void failWithPipeIdZero(PtySession& s) { s.send("\x7f\x7f" "0\r100\r\r\r\r100\r\r\rs\r"); }
+void failWithPipeIdZero(PtySession& s) {
+    s.send(
+        "\x7f\x7f"
+        "0\r100\r\r\r\r100\r\r\rs\r");
+}
 template <int Signal>
 void sendSignal(PtySession& s) {
     s.signal(Signal);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, WaysOut,
-    ::testing::Values(WayOut{"F10", typeF10AndEnter, 0, false}, WayOut{"CtrlBreak", typeCtrlBreak, 0, false},
-                      WayOut{"ErrorReport", failWithPipeIdZero, 11, false},
-                      WayOut{"SigTerm", sendSignal<SIGTERM>, 128 + SIGTERM, false},
-                      WayOut{"SigHup", sendSignal<SIGHUP>, 128 + SIGHUP, false},
-                      WayOut{"SigInt", sendSignal<SIGINT>, 128 + SIGINT, false},
-                      WayOut{"SigQuit", sendSignal<SIGQUIT>, 128 + SIGQUIT, false},
-                      // Faults die of their signal as usual, after the terminal is back.
-                      WayOut{"SigSegv", sendSignal<SIGSEGV>, 128 + SIGSEGV, true},
-                      WayOut{"SigAbrt", sendSignal<SIGABRT>, 128 + SIGABRT, true},
-                      WayOut{"SigFpe", sendSignal<SIGFPE>, 128 + SIGFPE, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Program, WaysOut,
+                         ::testing::Values(WayOut{"F10", typeF10AndEnter, 0, false},
+                                           WayOut{"CtrlBreak", typeCtrlBreak, 0, false},
+                                           WayOut{"ErrorReport", failWithPipeIdZero, 11, false},
+                                           WayOut{"SigTerm", sendSignal<SIGTERM>, 128 + SIGTERM, false},
+                                           WayOut{"SigHup", sendSignal<SIGHUP>, 128 + SIGHUP, false},
+                                           WayOut{"SigInt", sendSignal<SIGINT>, 128 + SIGINT, false},
+                                           WayOut{"SigQuit", sendSignal<SIGQUIT>, 128 + SIGQUIT, false},
+                                           // Faults die of their signal as usual, after the terminal is back.
+                                           WayOut{"SigSegv", sendSignal<SIGSEGV>, 128 + SIGSEGV, true},
+                                           WayOut{"SigAbrt", sendSignal<SIGABRT>, 128 + SIGABRT, true},
+                                           WayOut{"SigFpe", sendSignal<SIGFPE>, 128 + SIGFPE, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // (A closed terminal has no modes left to look at: these check the end.)
 TEST(TerminalModes, ClosedTerminalEndsTheProgram) {
@@ -194,7 +198,8 @@ Activity activityOf(pid_t pid) {
         if (i >= 14) a.ticks += std::stol(field);
     for (const auto& task : std::filesystem::directory_iterator(dir + "/task")) {
         const std::string status = fileText(task.path().string() + "/status");
-        a.switches += numberAfter(status, "\nvoluntary_ctxt_switches:") + numberAfter(status, "nonvoluntary_ctxt_switches:");
+        a.switches +=
+            numberAfter(status, "\nvoluntary_ctxt_switches:") + numberAfter(status, "nonvoluntary_ctxt_switches:");
     }
     return a;
 }

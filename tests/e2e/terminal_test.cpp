@@ -85,11 +85,10 @@ TEST_P(ModifiedF10, EndsTheProgramLikeF10) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ModifiedF10,
-                         ::testing::Values(F10Form{"XtermShift", xterm::kShiftF10}, F10Form{"XtermCtrl", xterm::kCtrlF10},
-                                           F10Form{"XtermAlt", xterm::kAltF10},
-                                           F10Form{"XtermCtrlShift", "\x1b[21;6~"},
-                                           F10Form{"RxvtShift", "\x1b[34~"}, F10Form{"RxvtCtrl", "\x1b[21^"},
-                                           F10Form{"RxvtCtrlShift", "\x1b[34^"},
+                         ::testing::Values(F10Form{"XtermShift", xterm::kShiftF10},
+                                           F10Form{"XtermCtrl", xterm::kCtrlF10}, F10Form{"XtermAlt", xterm::kAltF10},
+                                           F10Form{"XtermCtrlShift", "\x1b[21;6~"}, F10Form{"RxvtShift", "\x1b[34~"},
+                                           F10Form{"RxvtCtrl", "\x1b[21^"}, F10Form{"RxvtCtrlShift", "\x1b[34^"},
                                            F10Form{"RxvtAlt", "\x1b\x1b[21~"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -251,8 +250,8 @@ TEST_P(SmallerTerminal, IsRefusedWithBothSizesAndStatusOne) {
     const RunEnd end = s.waitForEnd();
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.status, 1);
-    const std::string expected = "pipehead: the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
-                                 "; it needs at least 80x25";
+    const std::string expected =
+        "pipehead: the terminal is " + std::to_string(cols) + "x" + std::to_string(rows) + "; it needs at least 80x25";
     EXPECT_NE(s.output().find(expected), std::string::npos) << s.output();
     EXPECT_EQ(s.output().find("\x1b"), std::string::npos) << "nothing drawn";
     EXPECT_EQ(s.modes().c_lflag, s.modesAtStart().c_lflag);

@@ -144,7 +144,7 @@ int singleByteOf(const KeyPress& p) {
     // The keypad's keys (its scan codes, 224 for Enter and /) come from
     // sequences, never from a single byte.
     if (p.key.scan == 55 || (p.key.scan >= 71 && p.key.scan <= 83) || p.key.scan == 224) return kNotSingle;
-    if (p.position == scan::kBreak && p.mods == kModCtrl) return 0x1C;           // Ctrl+Break
+    if (p.position == scan::kBreak && p.mods == kModCtrl) return 0x1C;                // Ctrl+Break
     if (p.key == Keystroke{0, 3} && p.position == 3 && p.mods == kModCtrl) return 0;  // Ctrl+@
     if (p.key.ch >= 1 && p.key.ch <= 0x7E && p.key.ch != 0x1B) return p.key.ch;
     return kNotSingle;

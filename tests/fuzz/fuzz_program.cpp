@@ -90,8 +90,8 @@ bool sameScreen(const Screen& a, const Screen& b) {
     for (int r = 1; r <= kScreenRows; ++r)
         for (int c = 1; c <= kScreenCols; ++c)
             if (!(a.at(r, c) == b.at(r, c))) return false;
-    return a.row == b.row && a.col == b.col && a.wrapPending == b.wrapPending &&
-           a.cursorVisible == b.cursorVisible && a.currentAttribute == b.currentAttribute;
+    return a.row == b.row && a.col == b.col && a.wrapPending == b.wrapPending && a.cursorVisible == b.cursorVisible &&
+           a.currentAttribute == b.currentAttribute;
 }
 
 }  // namespace
