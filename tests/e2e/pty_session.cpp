@@ -19,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <system_error>
+#include <utility>
 
 extern char** environ;
 
@@ -131,7 +133,15 @@ PtySession::PtySession(Options options) : rows_(options.rows), cols_(options.col
     vterm_screen_set_callbacks(screen_, &kCallbacks, this);
     vterm_screen_reset(screen_, 1);
     if (!options.shownBefore.empty()) scribble(options.shownBefore);
-    launch(options);
+    try {
+        launch(options);
+    } catch (...) {  // no destructor runs for a session that never started
+        for (int fd : {master_, slave_}) {
+            if (fd >= 0) ::close(fd);
+        }
+        vterm_free(vt_);
+        throw;
+    }
 }
 
 PtySession::~PtySession() {
@@ -153,14 +163,34 @@ void PtySession::scribble(std::string_view bytes) { feed(bytes.data(), bytes.siz
 
 // ------------------------------------------------------------ the process
 
+namespace {
+
+// A session that cannot be had fails the test at once, saying why, rather
+// than waiting out every time-out against a program that never ran.
+[[noreturn]] void cannotStart(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+
+struct PipePair {
+    int fds[2] = {-1, -1};
+    PipePair() {
+        if (::pipe2(fds, O_CLOEXEC) != 0) cannotStart("pty session: pipe2");
+    }
+    ~PipePair() {
+        for (int fd : fds) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    int take(int end) { return std::exchange(fds[end], -1); }
+    PipePair(const PipePair&) = delete;
+    PipePair& operator=(const PipePair&) = delete;
+};
+
+}  // namespace
+
 void PtySession::launch(const Options& options) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows_);
     ws.ws_col = static_cast<unsigned short>(cols_);
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
-        std::perror("openpty");
-        return;
-    }
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) cannotStart("pty session: openpty");
     ::tcgetattr(slave_, &modesAtStart_);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -177,8 +207,10 @@ void PtySession::launch(const Options& options) {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    int report[2], go[2], stamp[2];
-    if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(stamp, O_CLOEXEC) != 0) return;
+    PipePair reportPipe, goPipe, stampPipe;
+    const int* report = reportPipe.fds;
+    const int* go = goPipe.fds;
+    const int* stamp = stampPipe.fds;
 
     const auto execProgram = [&] {
         for (int signo : options.ignored) ::signal(signo, SIG_IGN);
@@ -197,6 +229,7 @@ void PtySession::launch(const Options& options) {
     };
 
     child_ = ::fork();
+    if (child_ < 0) cannotStart("pty session: fork");
     if (child_ == 0) {
         ::setsid();
         ::ioctl(slave_, TIOCSCTTY, 0);
@@ -225,8 +258,7 @@ void PtySession::launch(const Options& options) {
         while (::read(report[0], &program, sizeof program) < 0 && errno == EINTR) {}
         target_ = program;
     }
-    for (int fd : {report[0], report[1], go[0], go[1], stamp[1]}) ::close(fd);
-    execStamp_ = stamp[0];
+    execStamp_ = stampPipe.take(0);  // the other ends close with the pairs
 }
 
 Clock::time_point PtySession::execTime() {
