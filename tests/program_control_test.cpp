@@ -86,7 +86,7 @@ TEST_F(ProgramControlTest, UnarmedF10IsAnOrdinaryExtendedKey) {
     EXPECT_EQ(readKey(), std::string("\0\x44", 2));
 }
 
-TEST_F(ProgramControlTest, APressMadeBeforeArmingStaysQueuedButOnePendingBeforeArmRunsAfter) {
+TEST_F(ProgramControlTest, APressPendingBeforeTheResetIsClearedAndDoesNotRunOnceReArmed) {
     trapFunctionKey(10, countingHandler);
     enableFunctionKey(10);
     pressNow(keys::f10());
