@@ -1,14 +1,16 @@
-// Small pieces the calculator's dialogue is built from: the step marker and
-// the ways a row of the calculator screen is written.
+// Small pieces the calculator's dialogue is built from: the step marker, the
+// store of a computed value, and the verbs that write the rows of the
+// calculator screen.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "calc/numeric.h"
 #include "console/console.h"
 
 // Every step of the dialogue (a colour change, cursor placement, wipe,
-// printed line, entry, assignment or test) starts with step(position), or,
-// for the console operations that make up one line, with a poll: the
+// printed line, entry, assignment or test) starts with step(position): the
 // position is what the run-time error report shows after " at pgm-ctr:" when
 // the step fails, and the poll lets a pressed F10 end the program before the
 // step runs. Positions are stable numbers, one per step, grouped by the
@@ -21,63 +23,135 @@
 //   400s  section hydraulics (hydraulics.cpp)
 //   500s  system totals, pumping power, flow re-estimate (system_totals.cpp)
 //   600s  opening help screen (help_screen.cpp)
-//
-// A step that computes with floating point (a stored computed value or a
-// comparison) is followed by checkFloatError() before anything of the next
-// step is shown.
 inline void step(int position) {
     markStep(position);
     pollEvents();
 }
 
-// Blanks the first `count` columns of a row and leaves the cursor after them
-// (a wipe is how a row is cleared before it is asked or written again).
-inline void wipeRow(int row, int count) {
-    locate(row, 1);
+// A step that computes with floating point ends with checkFloatError(), so a
+// fault is reported before anything of the next step is shown.
+//
+//   assign(field, value)  stores a computed value in single precision, then
+//                         checks (a value too large for a float is fault 6)
+//   checked(value)        a comparison's result, or a value shown without
+//                         being stored, after the check
+inline void assign(float& field, numeric::Ext value) {
+    field = numeric::store(value);
+    checkFloatError();
+}
+
+template <class T>
+T checked(T value) {
+    checkFloatError();
+    return value;
+}
+
+// A field set to a constant, one of several in a step: the poll comes first.
+inline void set(float& field, float value) {
+    pollEvents();
+    field = value;
+}
+
+// The verbs below write one row of the screen map each. They poll before
+// every console operation, so a pressed F10 ends the program before the
+// next operation of a line as well as before the next step.
+
+inline void colour(int foreground) {
+    pollEvents();
+    setForeground(foreground);
+}
+
+inline void moveTo(int row, int column) {
+    pollEvents();
+    locate(row, column);
+}
+
+inline void text(std::string_view t) {
+    pollEvents();
+    printText(t);
+}
+
+inline void number(long double value) {
+    pollEvents();
+    printNumber(value);
+}
+
+inline void lineEnd() {
+    pollEvents();
+    endLine();
+}
+
+inline void blanks(int count) {
     pollEvents();
     printBlanks(count);
 }
 
-// A result line: the label, the number straight after it (its first
-// character is the sign position), the line end.
-inline void showLine(int row, int column, std::string_view label, long double value) {
-    locate(row, column);
-    pollEvents();
-    printText(label);
-    pollEvents();
-    printNumber(value);
-    pollEvents();
-    endLine();
+// Blanks the first `count` columns of a row and leaves the cursor after them
+// (a wipe is how a row is cleared before it is asked or written again).
+inline void wipe(int row, int count) {
+    moveTo(row, 1);
+    blanks(count);
 }
 
 // A line of text alone.
-inline void showText(int row, int column, std::string_view text) {
-    locate(row, column);
+inline void show(int row, int column, std::string_view t) {
+    moveTo(row, column);
+    text(t);
+    lineEnd();
+}
+
+// A result line: the label, the number straight after it (its first
+// character is the sign position), the line end.
+inline void show(int row, int column, std::string_view label, long double value) {
+    moveTo(row, column);
+    text(label);
+    number(value);
+    lineEnd();
+}
+
+// The same with the number's 15 significant digits.
+inline void showDouble(int row, int column, std::string_view label, long double value) {
+    moveTo(row, column);
+    text(label);
     pollEvents();
-    printText(text);
-    pollEvents();
-    endLine();
+    printNumberDouble(value);
+    lineEnd();
 }
 
 // A result line written where the cursor stands.
-inline void showLineHere(std::string_view label, long double value) {
-    printText(label);
-    pollEvents();
-    printNumber(value);
-    pollEvents();
-    endLine();
+inline void showHere(std::string_view label, long double value) {
+    text(label);
+    number(value);
+    lineEnd();
 }
 
-inline float askNumber(int row, int column, std::string_view prompt) {
-    locate(row, column);
-    pollEvents();
-    return inputNumber(prompt);
+// A number alone at (row, column), then the line end.
+inline void showNumber(int row, int column, long double value) {
+    moveTo(row, column);
+    number(value);
+    lineEnd();
 }
 
-inline std::string askText(int row, int column, std::string_view prompt) {
-    locate(row, column);
+// An entry: the prompt at (row, column), or where the cursor stands, and the
+// answer into its field. A number is stored in single precision and checked.
+inline void askHere(std::string_view prompt, float& field) {
     pollEvents();
-    return inputText(prompt);
+    assign(field, inputNumber(prompt));
+}
+
+inline void askHere(std::string_view prompt, std::string& field) {
+    pollEvents();
+    field = inputText(prompt);
+}
+
+inline void ask(int row, int column, std::string_view prompt, float& field) {
+    moveTo(row, column);
+    askHere(prompt, field);
+}
+
+inline void ask(int row, int column, std::string_view prompt, std::string& field) {
+    moveTo(row, column);
+    askHere(prompt, field);
 }
 
 // Rows 1 and 2 of both screens, from the cursor at row 1, column 1: the

@@ -33,27 +33,22 @@ void enterWaterProperties() {
     step(301);
     rs.fluidIsWater = 1;
     step(302);
-    rs.waterTempF = store(inputNumber("Temperature, F"));
-    checkFloatError();
+    askHere("Temperature, F", rs.waterTempF);
     step(303);
-    rs.viscosityCp = store(waterViscosityCp(ext(rs.waterTempF)));
-    checkFloatError();
+    assign(rs.viscosityCp, waterViscosityCp(ext(rs.waterTempF)));
     step(304);
-    rs.densityLbFt3 = store(waterDensityLbFt3(ext(rs.waterTempF)));
-    checkFloatError();
+    assign(rs.densityLbFt3, waterDensityLbFt3(ext(rs.waterTempF)));
     step(305);
-    showLineHere("Viscosity, cPoise=", rs.viscosityCp);
+    showHere("Viscosity, cPoise=", rs.viscosityCp);
     step(306);
-    showLineHere("Weight Density, lb/ft3=", rs.densityLbFt3);
+    showHere("Weight Density, lb/ft3=", rs.densityLbFt3);
 }
 
 void enterOtherFluidProperties() {
     step(311);
     rs.fluidIsOther = 1;
     step(312);
-    rs.viscosityCp = store(inputNumber("Absolute Viscosity (cPoise)"));
-    checkFloatError();
+    askHere("Absolute Viscosity (cPoise)", rs.viscosityCp);
     step(313);
-    rs.densityLbFt3 = store(inputNumber("Density (lb/ft3)"));
-    checkFloatError();
+    askHere("Density (lb/ft3)", rs.densityLbFt3);
 }

@@ -42,11 +42,8 @@ constexpr std::array<std::string_view, 3> kParagraph4 = {
 template <std::size_t N>
 void printParagraph(int position, const std::array<std::string_view, N>& texts) {
     step(position);
-    for (std::string_view text : texts) {
-        printText(text);
-        pollEvents();
-    }
-    endLine();
+    for (std::string_view t : texts) text(t);
+    lineEnd();
 }
 
 }  // namespace
@@ -60,23 +57,17 @@ void showHelpScreen() {
     step(605);
     setForeground(7);
     printParagraph(606, kParagraph1);
-    pollEvents();
-    endLine();
+    lineEnd();
     printParagraph(607, kParagraph2);
-    pollEvents();
-    endLine();
+    lineEnd();
     printParagraph(608, kParagraph3);
-    pollEvents();
-    endLine();
+    lineEnd();
     printParagraph(609, kParagraph4);
     step(610);
-    locate(24, 27);
-    pollEvents();
-    setForeground(14);
-    pollEvents();
-    printText("Space key to continue");
-    pollEvents();
-    endLine();
+    moveTo(24, 27);
+    colour(14);
+    text("Space key to continue");
+    lineEnd();
     waitForAnyKey();
 }
 

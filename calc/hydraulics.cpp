@@ -27,18 +27,14 @@ void solveColebrook() {
     rs.frictionFactor = rs.invSqrtFfTurb;
     for (;;) {
         step(421);
-        rs.invSqrtFNext = store(-single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f)) +
+        assign(rs.invSqrtFNext, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f)) +
                                                     div(single(2.51f) * ext(rs.frictionFactor), ext(rs.reynolds))));
-        checkFloatError();
         step(422);
-        rs.relChange = store(std::fabs(div(ext(rs.invSqrtFNext) - ext(rs.frictionFactor), ext(rs.invSqrtFNext))));
-        checkFloatError();
+        assign(rs.relChange, std::fabs(div(ext(rs.invSqrtFNext) - ext(rs.frictionFactor), ext(rs.invSqrtFNext))));
         step(423);
         rs.frictionFactor = rs.invSqrtFNext;
         step(424);
-        const bool again = isLessOrEqual(exact(1), ext(rs.relChange));
-        checkFloatError();
-        if (!again) break;
+        if (!checked(isLessOrEqual(exact(1), ext(rs.relChange)))) break;
     }
 }
 
@@ -46,87 +42,65 @@ void solveColebrook() {
 
 void computeRelativeRoughness() {
     step(401);
-    rs.relRoughness = store(exact(12) * div(ext(rs.roughnessFt), ext(rs.pipeIdIn)));
-    checkFloatError();
+    assign(rs.relRoughness, exact(12) * div(ext(rs.roughnessFt), ext(rs.pipeIdIn)));
 }
 
 void computeVelocity() {
     step(402);
-    rs.velocityFps = store(div(ext(rs.gpm) * single(0.408f), sq(ext(rs.pipeIdIn))));
-    checkFloatError();
+    assign(rs.velocityFps, div(ext(rs.gpm) * single(0.408f), sq(ext(rs.pipeIdIn))));
 }
 
 void computeSection() {
     step(410);
-    rs.reynolds =
-        store(div(ext(rs.gpm) * single(50.6f) * ext(rs.densityLbFt3), ext(rs.viscosityCp) * ext(rs.pipeIdIn)));
-    checkFloatError();
+    assign(rs.reynolds,
+           div(ext(rs.gpm) * single(50.6f) * ext(rs.densityLbFt3), ext(rs.viscosityCp) * ext(rs.pipeIdIn)));
     step(411);
-    showLine(4, kResultColumn, "Reynolds Number=", rs.reynolds);
+    show(4, kResultColumn, "Reynolds Number=", rs.reynolds);
 
     // Exactly 2000 is turbulent.
     step(412);
-    rs.laminar = isLess(ext(rs.reynolds), exact(2000)) ? 1 : 0;
-    checkFloatError();
+    rs.laminar = checked(isLess(ext(rs.reynolds), exact(2000))) ? 1 : 0;
 
     step(413);
-    rs.invSqrtFfTurb = store(-single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f))));
-    checkFloatError();
+    assign(rs.invSqrtFfTurb, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f))));
     step(414);
-    {
-        const Ext ff = fullyTurbulentFf();
-        checkFloatError();
-        locate(5, kResultColumn);
-        pollEvents();
-        printText("Fully turbulent ff=");
-        pollEvents();
-        printNumberDouble(ff);
-        pollEvents();
-        endLine();
-    }
+    showDouble(5, kResultColumn, "Fully turbulent ff=", checked(fullyTurbulentFf()));
 
     step(415);
-    const bool laminar = isEqual(ext(rs.laminar), exact(1));
-    checkFloatError();
+    const bool laminar = checked(isEqual(ext(rs.laminar), exact(1)));
     if (!laminar) solveColebrook();
 
     step(430);
     if (laminar) {
-        showText(6, kResultColumn, "Laminar flow");
+        show(6, kResultColumn, "Laminar flow");
         step(431);
-        rs.frictionFactor = store(div(exact(64), ext(rs.reynolds)));
+        assign(rs.frictionFactor, div(exact(64), ext(rs.reynolds)));
     } else {
-        showText(6, kResultColumn, "Turbulent flow");
+        show(6, kResultColumn, "Turbulent flow");
         step(432);
-        rs.frictionFactor = store(sq(div(exact(1), ext(rs.frictionFactor))));
+        assign(rs.frictionFactor, sq(div(exact(1), ext(rs.frictionFactor))));
     }
-    checkFloatError();
     step(433);
-    showLine(7, kResultColumn, "Pipe friction factor=", rs.frictionFactor);
+    show(7, kResultColumn, "Pipe friction factor=", rs.frictionFactor);
 
     step(434);
-    rs.kPiping = store(div(ext(rs.frictionFactor) * ext(rs.totalLengthFt) * exact(12), ext(rs.pipeIdIn)));
-    checkFloatError();
+    assign(rs.kPiping, div(ext(rs.frictionFactor) * ext(rs.totalLengthFt) * exact(12), ext(rs.pipeIdIn)));
     step(435);
-    showLine(8, kResultColumn, "K piping=", rs.kPiping);
+    show(8, kResultColumn, "K piping=", rs.kPiping);
 
     step(436);
-    rs.kFromKff = store(fullyTurbulentFf() * ext(rs.totalKff));
-    checkFloatError();
+    assign(rs.kFromKff, fullyTurbulentFf() * ext(rs.totalKff));
     step(437);
-    rs.sectionK = store(ext(rs.kPiping) + ext(rs.kFromKff) + ext(rs.totalSpecK));
-    checkFloatError();
+    assign(rs.sectionK, ext(rs.kPiping) + ext(rs.kFromKff) + ext(rs.totalSpecK));
     step(438);
-    showLine(9, kResultColumn, "Section K=", rs.sectionK);
+    show(9, kResultColumn, "Section K=", rs.sectionK);
 
     computeVelocity();
     step(439);
-    showLine(10, kResultColumn, "Velocity (ft/sec)=", rs.velocityFps);
+    show(10, kResultColumn, "Velocity (ft/sec)=", rs.velocityFps);
 
     step(440);
-    const bool firstSection = isEqual(ext(rs.morePipe), exact(0));
-    checkFloatError();
-    if (firstSection) {
+    if (checked(isEqual(ext(rs.morePipe), exact(0)))) {
         step(441);
         rs.firstVelocityFps = rs.velocityFps;
     }
@@ -134,21 +108,17 @@ void computeSection() {
     step(442);
     {
         const Ext idPow4 = pow4(ext(rs.pipeIdIn));
-        rs.pipingHeadLossFt = store(div(ext(rs.sectionK) * single(0.00259f) * sq(ext(rs.gpm)), idPow4));
+        assign(rs.pipingHeadLossFt, div(ext(rs.sectionK) * single(0.00259f) * sq(ext(rs.gpm)), idPow4));
     }
-    checkFloatError();
     step(443);
-    showLine(11, kResultColumn, "Piping head loss (ft)=", rs.pipingHeadLossFt);
+    show(11, kResultColumn, "Piping head loss (ft)=", rs.pipingHeadLossFt);
 
     step(444);
-    rs.sectionHeadLossFt = store(ext(rs.equipHeadFt) + ext(rs.pipingHeadLossFt) + ext(rs.elevChangeFt));
-    checkFloatError();
+    assign(rs.sectionHeadLossFt, ext(rs.equipHeadFt) + ext(rs.pipingHeadLossFt) + ext(rs.elevChangeFt));
     step(445);
-    rs.totalHeadLossFt = store(ext(rs.sectionHeadLossFt) + ext(rs.totalHeadLossFt));
-    checkFloatError();
+    assign(rs.totalHeadLossFt, ext(rs.sectionHeadLossFt) + ext(rs.totalHeadLossFt));
     step(446);
-    rs.totalElevFt = store(ext(rs.elevChangeFt) + ext(rs.totalElevFt));
-    checkFloatError();
+    assign(rs.totalElevFt, ext(rs.elevChangeFt) + ext(rs.totalElevFt));
     step(447);
-    showLine(12, kResultColumn, "Section Head Loss (ft)= ", rs.sectionHeadLossFt);
+    show(12, kResultColumn, "Section Head Loss (ft)= ", rs.sectionHeadLossFt);
 }

@@ -15,6 +15,12 @@ namespace {
 
 RunState& rs = runState;
 
+void drawSeparator(int row) {
+    colour(11);
+    show(row, 1, kSeparatorLine);
+    colour(7);
+}
+
 void drawHeader() {
     step(101);
     trapFunctionKey(10, onF10);
@@ -25,47 +31,16 @@ void drawHeader() {
     clearScreen();
     drawTitleLines(104);
     step(106);
-    setForeground(11);
-    showText(3, 1, kColumnsLine);
+    colour(11);
+    show(3, 1, kColumnsLine);
     step(107);
-    setForeground(7);
-}
-
-}  // namespace
-
-void drawTitleLines(int position) {
-    step(position);
-    setForeground(11);
-    pollEvents();
-    printText(kTitleLine);
-    pollEvents();
-    endLine();
-    step(position + 1);
-    setForeground(12);
-    pollEvents();
-    locate(2, 1);
-    pollEvents();
-    printText(kAuthorLine);
-    pollEvents();
-    printText(rs.revisionText);
-    pollEvents();
-    endLine();
-}
-
-namespace {
-
-void drawSeparator(int row) {
-    setForeground(11);
-    pollEvents();
-    showText(row, 1, kSeparatorLine);
-    pollEvents();
-    setForeground(7);
+    colour(7);
 }
 
 // True when another section follows.
 bool askMorePipe() {
     step(110);
-    rs.answer = askText(17, 1, "More pipe (y/n) ");
+    ask(17, 1, "More pipe (y/n) ", rs.answer);
     step(111);
     drawSeparator(18);
     step(112);
@@ -76,26 +51,20 @@ bool askMorePipe() {
 // fluid, the run's totals and first velocity) carries over.
 void prepareNextSection() {
     step(113);
-    rs.morePipe = 1;
-    pollEvents();
-    rs.totalLengthFt = 0;
-    pollEvents();
-    rs.totalKff = 0;
-    pollEvents();
-    rs.totalSpecK = 0;
+    set(rs.morePipe, 1);
+    set(rs.totalLengthFt, 0);
+    set(rs.totalKff, 0);
+    set(rs.totalSpecK, 0);
 }
 
 void askPumping() {
     step(120);
-    rs.pumpEffPct = store(askNumber(19, 1, "Pump efficiency %="));
-    checkFloatError();
+    ask(19, 1, "Pump efficiency %=", rs.pumpEffPct);
     step(121);
-    const bool noPump = isEqual(ext(rs.pumpEffPct), exact(0));
-    checkFloatError();
+    const bool noPump = checked(isEqual(ext(rs.pumpEffPct), exact(0)));
     if (noPump) return;
     step(122);
-    rs.motorEffPct = store(askNumber(20, 1, "Electric motor efficiency %="));
-    checkFloatError();
+    ask(20, 1, "Electric motor efficiency %=", rs.motorEffPct);
     computePumpPower();
 }
 
@@ -104,21 +73,33 @@ void runNewFlowLoop() {
         step(130);
         drawSeparator(21);
         step(131);
-        wipeRow(22, 20);
+        wipe(22, 20);
         step(132);
-        rs.answer = askText(22, 1, "New gpm (y,n)");
+        ask(22, 1, "New gpm (y,n)", rs.answer);
         step(133);
         if (!textEquals(rs.answer, "y")) return;
         step(134);
-        wipeRow(23, 20);
+        wipe(23, 20);
         step(135);
-        rs.newGpm = store(askNumber(23, 1, "gpm"));
-        checkFloatError();
+        ask(23, 1, "gpm", rs.newGpm);
         estimateNewFlow();
     }
 }
 
 }  // namespace
+
+void drawTitleLines(int position) {
+    step(position);
+    colour(11);
+    text(kTitleLine);
+    lineEnd();
+    step(position + 1);
+    colour(12);
+    moveTo(2, 1);
+    text(kAuthorLine);
+    text(rs.revisionText);
+    lineEnd();
+}
 
 void runCalculator() {
     setRunStateReset(resetRunState);

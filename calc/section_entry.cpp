@@ -30,110 +30,89 @@ void enterList(int firstStep, int row, std::string_view prompt, float& entry, fl
                std::string_view totalLabel) {
     for (;;) {
         step(firstStep);
-        entry = store(askNumber(row, 1, prompt));
-        checkFloatError();
+        ask(row, 1, prompt, entry);
         step(firstStep + 1);
-        total = store(ext(entry) + ext(total));
-        checkFloatError();
+        assign(total, ext(entry) + ext(total));
         step(firstStep + 2);
-        const bool last = isEqual(ext(entry), exact(0));
-        checkFloatError();
-        if (last) break;
+        if (checked(isEqual(ext(entry), exact(0)))) break;
         step(firstStep + 3);
-        wipeRow(row, kListWipe);
-        pollEvents();
-        locate(row, kSumColumn);
-        pollEvents();
-        printNumber(total);
-        pollEvents();
-        endLine();
+        wipe(row, kListWipe);
+        showNumber(row, kSumColumn, total);
     }
     step(firstStep + 4);
-    wipeRow(row, kListWipe);
-    pollEvents();
-    showLine(row, 1, totalLabel, total);
+    wipe(row, kListWipe);
+    show(row, 1, totalLabel, total);
 }
 
-bool laterSection() {
-    const bool later = isEqual(ext(rs.morePipe), exact(1));
-    checkFloatError();
-    return later;
-}
+bool laterSection() { return checked(isEqual(ext(rs.morePipe), exact(1))); }
 
 void enterFlow() {
     step(230);
     if (laterSection()) {
         step(231);
-        rs.answer = askText(8, 1, "Same gpm in pipe (y,n)");
+        ask(8, 1, "Same gpm in pipe (y,n)", rs.answer);
         step(232);
         if (textEquals(rs.answer, "y")) return;
     }
     step(233);
-    wipeRow(8, kGpmWipe);
+    wipe(8, kGpmWipe);
     step(234);
-    rs.gpm = store(askNumber(8, 1, "Gpm thru pipe"));
-    checkFloatError();
+    ask(8, 1, "Gpm thru pipe", rs.gpm);
 }
 
 void enterHeads() {
     step(240);
-    rs.equipHeadFt = store(inputNumber("Equipment head (feet)"));
-    checkFloatError();
+    askHere("Equipment head (feet)", rs.equipHeadFt);
     step(241);
-    rs.elevChangeFt = store(inputNumber("Elevation change (feet)"));
-    checkFloatError();
+    askHere("Elevation change (feet)", rs.elevChangeFt);
 }
 
 void enterPipeType() {
     step(250);
     if (laterSection()) {
         step(251);
-        rs.answer = inputText("Same type of pipe (y,n)");
+        askHere("Same type of pipe (y,n)", rs.answer);
         step(252);
         if (textEquals(rs.answer, "y")) return;  // the previous roughness, no line
     }
     for (;;) {
         step(253);
-        rs.answer = askText(11, 1, "Pipe type: comm Steel, drawn Tubing, Other (s,t,o)");
+        ask(11, 1, "Pipe type: comm Steel, drawn Tubing, Other (s,t,o)", rs.answer);
         step(254);
-        wipeRow(11, kPipeTypeWipe);
-        pollEvents();
-        locate(11, 1);
+        wipe(11, kPipeTypeWipe);
+        moveTo(11, 1);
         step(255);
         if (textEquals(rs.answer, "s")) {
             step(256);
-            rs.roughnessFt = store(single(0.00015f));
+            assign(rs.roughnessFt, single(0.00015f));
             break;
         }
         step(257);
         if (textEquals(rs.answer, "t")) {
             step(258);
-            rs.roughnessFt = store(single(0.000005f));
+            assign(rs.roughnessFt, single(0.000005f));
             break;
         }
         step(259);
         if (textEquals(rs.answer, "o")) {
             step(260);
-            rs.roughnessFt = store(inputNumber("Pipe roughness coeff e"));
-            checkFloatError();
+            askHere("Pipe roughness coeff e", rs.roughnessFt);
             break;
         }
     }
     step(261);
-    showLine(11, 1, "Pipe roughness coeff e=", rs.roughnessFt);
+    show(11, 1, "Pipe roughness coeff e=", rs.roughnessFt);
 }
 
 void enterFluid() {
     step(270);
-    const bool water = isEqual(ext(rs.fluidIsWater), exact(1));
-    checkFloatError();
+    const bool water = checked(isEqual(ext(rs.fluidIsWater), exact(1)));
     step(271);
-    const bool other = isEqual(ext(rs.fluidIsOther), exact(1));
-    checkFloatError();
+    const bool other = checked(isEqual(ext(rs.fluidIsOther), exact(1)));
     if (!water && !other) {
         for (;;) {
             step(272);
-            rs.answer = askText(12, 1, "Is the fluid water (y/n)");
+            ask(12, 1, "Is the fluid water (y/n)", rs.answer);
             step(273);
             if (textEquals(rs.answer, "y")) {
                 enterWaterProperties();
@@ -149,30 +128,25 @@ void enterFluid() {
     step(275);
     if (!laterSection()) return;
     step(276);
-    rs.answer = askText(12, 1, "Same temperature (y,n)");
+    ask(12, 1, "Same temperature (y,n)", rs.answer);
     step(277);
     if (!textEquals(rs.answer, "n")) return;
     step(278);
-    const bool againWater = isEqual(ext(rs.fluidIsWater), exact(1));
-    checkFloatError();
-    if (againWater) enterWaterProperties();
+    if (checked(isEqual(ext(rs.fluidIsWater), exact(1)))) enterWaterProperties();
     step(279);
-    const bool againOther = isEqual(ext(rs.fluidIsOther), exact(1));
-    checkFloatError();
-    if (againOther) enterOtherFluidProperties();
+    if (checked(isEqual(ext(rs.fluidIsOther), exact(1)))) enterOtherFluidProperties();
 }
 
 }  // namespace
 
 void enterSection() {
     step(201);
-    wipeRow(4, kListWipe);
+    wipe(4, kListWipe);
     step(202);
-    rs.pipeIdIn = store(askNumber(4, 1, "Pipe ID (inches)"));
-    checkFloatError();
+    ask(4, 1, "Pipe ID (inches)", rs.pipeIdIn);
 
     step(203);
-    wipeRow(5, kListWipe);
+    wipe(5, kListWipe);
     enterList(205, 5, "Length (feet)", rs.lengthEntry, rs.totalLengthFt, "Total pipe length=");
     enterList(212, 6, "Valve K/ff", rs.kffEntry, rs.totalKff, "Total K/ff=");
     enterList(219, 7, "specific K=", rs.specKEntry, rs.totalSpecK, "Total specific K =");
