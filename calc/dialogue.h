@@ -153,8 +153,3 @@ inline void ask(int row, int column, std::string_view prompt, std::string& field
     moveTo(row, column);
     askHere(prompt, field);
 }
-
-// Rows 1 and 2 of both screens, from the cursor at row 1, column 1: the
-// title in 11, then the author line and the revision text in 12. Two steps,
-// `position` and the next.
-void drawTitleLines(int position);

@@ -1,4 +1,5 @@
-// The title lines shared by the calculator screen and the help screen.
+// The title, column and separator lines shared by the calculator screen and
+// the help screen, and the steps that draw them.
 #pragma once
 
 #include <string_view>
@@ -17,3 +18,12 @@ inline constexpr std::string_view kSeparatorLine =
 
 static_assert(kTitleLine.size() == 75 && kColumnsLine.size() == 75 && kSeparatorLine.size() == 75);
 static_assert(kAuthorLine.size() + kRevisionText.size() == 75);
+
+// Rows 1 and 2 of both screens, from the cursor at row 1, column 1: the
+// title in 11, then the author line and the revision text in 12. Two steps,
+// `position` and the next.
+void drawTitleLines(int position);
+
+// The separator line in 11 across `row`, then back to 7 (part of the
+// caller's step).
+void drawSeparator(int row);

@@ -15,12 +15,6 @@ namespace {
 
 RunState& rs = runState;
 
-void drawSeparator(int row) {
-    colour(11);
-    show(row, 1, kSeparatorLine);
-    colour(7);
-}
-
 void drawHeader() {
     step(101);
     trapFunctionKey(10, onF10);
@@ -87,19 +81,6 @@ void runNewFlowLoop() {
 }
 
 }  // namespace
-
-void drawTitleLines(int position) {
-    step(position);
-    colour(11);
-    text(kTitleLine);
-    lineEnd();
-    step(position + 1);
-    colour(12);
-    moveTo(2, 1);
-    text(kAuthorLine);
-    text(rs.revisionText);
-    lineEnd();
-}
 
 void runCalculator() {
     setRunStateReset(resetRunState);

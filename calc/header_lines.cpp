@@ -1,0 +1,23 @@
+#include "calc/header_lines.h"
+
+#include "calc/dialogue.h"
+#include "calc/run_state.h"
+
+void drawTitleLines(int position) {
+    step(position);
+    colour(11);
+    text(kTitleLine);
+    lineEnd();
+    step(position + 1);
+    colour(12);
+    moveTo(2, 1);
+    text(kAuthorLine);
+    text(runState.revisionText);
+    lineEnd();
+}
+
+void drawSeparator(int row) {
+    colour(11);
+    show(row, 1, kSeparatorLine);
+    colour(7);
+}
