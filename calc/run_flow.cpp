@@ -82,6 +82,8 @@ void runNewFlowLoop() {
 
 }  // namespace
 
+// The one registration of the record's reset. initConsole's start-up reset
+// ran before it, so the record is reset here once by hand for it.
 void runCalculator() {
     setRunStateReset(resetRunState);
     resetRunState();

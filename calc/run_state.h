@@ -60,8 +60,10 @@ struct RunState {
 
 extern RunState runState;
 
-// Every number 0, every text empty. Registered with setRunStateReset by
-// runCalculator, so the console's reset (start-up, clearAndRestart) runs it.
+// Every number 0, every text empty. Registered with setRunStateReset in one
+// place, at the start of runCalculator (run_flow.cpp), so clearAndRestart
+// runs it; runCalculator runs it once itself for the start-up reset, which
+// initConsole has done before the calculator starts.
 void resetRunState();
 
 // The program's calculator: registers the reset, sets the revision text,
