@@ -148,7 +148,7 @@ void setUpTerminal(TerminalSetup& t) {
     t.renderer =
         std::make_unique<TerminalRenderer>(t.outFd, theScreen, RendererOptions{colourWanted(), localeIsUtf8()});
     setDisplay(t.renderer.get());
-    setRepaintHandler([r = t.renderer.get()] { r->repaint(theScreen); });
+    setRepaintHandler(repaintScreen);
     t.reader.start(STDIN_FILENO);
 }
 

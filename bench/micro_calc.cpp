@@ -16,8 +16,8 @@ namespace {
 
 class ModelOnlyDisplay : public Display {
 public:
-    void present(Screen& screen) override { screen.dirtyRows = 0; }
-    void repaint(Screen& screen) override { screen.dirtyRows = 0; }
+    void present(const Screen&) override {}
+    void repaint(const Screen&) override {}
 };
 
 // The first section of the worked example: 2.067 in, 100 ft, 100 gpm,

@@ -9,15 +9,19 @@ class Display {
 public:
     virtual ~Display() = default;
     // Bring what is shown up to date with the model (one write of only the
-    // changed cells for a terminal). Takes the model's dirty rows.
-    virtual void present(Screen& screen) = 0;
+    // changed cells for a terminal). The model's dirty rows say which rows
+    // changed since the last present; they are a hint, cleared by the
+    // console afterwards, never by a display.
+    virtual void present(const Screen& screen) = 0;
     // Draw everything again (after a resize or a resume).
-    virtual void repaint(Screen& screen) = 0;
+    virtual void repaint(const Screen& screen) = 0;
 };
 
 // The display the console presents to; nullptr shows nothing.
 void setDisplay(Display* display);
-Display* currentDisplay();
 // Presents the screen on the current display (the last step of every console
-// operation that changed it).
+// operation that changed it), then clears the model's dirty rows.
 void presentScreen();
+// Repaints the screen on the current display (the platform's repaint
+// handler), then clears the model's dirty rows.
+void repaintScreen();

@@ -9,8 +9,6 @@
 
 namespace {
 
-Display* display = nullptr;
-
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
 // A number is refused before anything is written: a pending arithmetic
@@ -26,12 +24,6 @@ void printItem(const std::string& text) {
 }
 
 }  // namespace
-
-void setDisplay(Display* d) { display = d; }
-Display* currentDisplay() { return display; }
-void presentScreen() {
-    if (display) display->present(theScreen);
-}
 
 void clearScreen() {
     screenClear();

@@ -106,7 +106,6 @@ void interceptKeyPress(const KeyPress& press) {
 
 bool breakRequested() { return breakRequest.load(); }
 bool takeBreakRequest() { return breakRequest.exchange(false); }
-bool eventIsPending() { return eventPending.load(); }
 
 bool trapReadyToRun() {
     if (!eventPending.load()) return false;

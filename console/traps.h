@@ -12,7 +12,6 @@ void interceptKeyPress(const KeyPress& press);
 
 bool breakRequested();
 bool takeBreakRequest();  // clears the request; true when one was pending
-bool eventIsPending();
 // True when a poll would run a handler now (a pending trap without a
 // handler is kept, not run, so it is no reason to wake a key wait).
 bool trapReadyToRun();

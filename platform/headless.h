@@ -24,11 +24,11 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 
-// Shows nothing; takes the dirty rows.
+// Shows nothing.
 class HeadlessDisplay : public Display {
 public:
-    void present(Screen& screen) override { screen.dirtyRows = 0; }
-    void repaint(Screen& screen) override { screen.dirtyRows = 0; }
+    void present(const Screen&) override {}
+    void repaint(const Screen&) override {}
 };
 
 // The next byte of a script; false at its end.

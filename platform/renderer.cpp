@@ -101,17 +101,13 @@ void TerminalRenderer::readWindowSize() {
     }
 }
 
-void TerminalRenderer::present(Screen& screen) {
-    if (broken_) {
-        screen.dirtyRows = 0;
-        return;
-    }
+void TerminalRenderer::present(const Screen& screen) {
+    if (broken_) return;
     out_.clear();
     placements_ = 0;
     const bool cursorWasShown = cursorShown_ == 1;
     if (screen.clearCount != seenClears_) erase(screen);
     drawRows(screen, screen.dirtyRows);
-    screen.dirtyRows = 0;
     // A visible cursor that jumps about while cells are drawn would flicker:
     // hidden for the time of the drawing (a typed key drawn in place needs no
     // jump, and stays one byte).
@@ -123,24 +119,20 @@ void TerminalRenderer::present(Screen& screen) {
     writeOut();
 }
 
-void TerminalRenderer::repaint(Screen& screen) {
+void TerminalRenderer::repaint(const Screen& screen) {
     // The terminal may have been resized, reflowed, or written to while the
     // program was stopped: nothing about it is known any more.
     readWindowSize();
     pen_.known = false;
     curRow_ = curCol_ = 0;
     cursorShown_ = -1;
-    if (broken_) {
-        screen.dirtyRows = 0;
-        return;
-    }
+    if (broken_) return;
     out_.clear();
     placements_ = 0;
     out_ += "\x1b[?25l";
     cursorShown_ = 0;
     erase(screen);
     drawRows(screen, kAllRows);
-    screen.dirtyRows = 0;
     placeCursor(screen);
     writeOut();
 }

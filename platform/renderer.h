@@ -62,8 +62,8 @@ public:
     // it stands when the terminal is taken over).
     TerminalRenderer(int fd, const Screen& shown, RendererOptions options);
 
-    void present(Screen& screen) override;
-    void repaint(Screen& screen) override;
+    void present(const Screen& screen) override;
+    void repaint(const Screen& screen) override;
 
     // A write failed for good (the terminal is gone): nothing more is
     // written, and the input has been signalled as ended.

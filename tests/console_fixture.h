@@ -23,13 +23,13 @@
 
 class MemoryDisplay : public Display {
 public:
-    void present(Screen& screen) override {
-        ++presents;
-        screen.dirtyRows = 0;
-    }
-    void repaint(Screen& screen) override { present(screen); }
+    void present(const Screen&) override { ++presents; }
+    void repaint(const Screen& screen) override { present(screen); }
     int presents = 0;
 };
+
+// Whether a trap is armed and pending (what the inlined poll looks at).
+inline bool eventIsPending() { return eventPending.load(); }
 
 // Key presses as a terminal would decode them.
 namespace keys {

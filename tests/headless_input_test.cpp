@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/traps.h"
+#include "tests/console_fixture.h"
 
 namespace {
 

@@ -21,11 +21,8 @@ public:
         int row, col;
         bool operator==(const Shown&) const = default;
     };
-    void present(Screen& screen) override {
-        shown.push_back({screen.cursorVisible, screen.row, screen.col});
-        screen.dirtyRows = 0;
-    }
-    void repaint(Screen& screen) override { present(screen); }
+    void present(const Screen& screen) override { shown.push_back({screen.cursorVisible, screen.row, screen.col}); }
+    void repaint(const Screen& screen) override { present(screen); }
     std::vector<Shown> shown;
 };
 

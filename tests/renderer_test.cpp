@@ -12,10 +12,23 @@
 #include <optional>
 #include <string>
 
+#include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
 namespace {
+
+// As the console does it: present (or repaint), then the dirty rows cleared.
+void show(Display& display) {
+    setDisplay(&display);
+    presentScreen();
+    setDisplay(nullptr);
+}
+void showRepaint(Display& display) {
+    setDisplay(&display);
+    repaintScreen();
+    setDisplay(nullptr);
+}
 
 class RendererTest : public ::testing::Test {
 protected:
@@ -42,7 +55,7 @@ protected:
     // A renderer that has taken the terminal over (cursor hidden).
     TerminalRenderer& start(RendererOptions options = {}) {
         renderer_.emplace(pipe_[1], theScreen, options);
-        renderer_->present(theScreen);
+        show(*renderer_);
         written();
         return *renderer_;
     }
@@ -59,7 +72,7 @@ protected:
 
 TEST_F(RendererTest, TakesTheTerminalOverWithoutDrawingAnything) {
     TerminalRenderer r(pipe_[1], theScreen, {});
-    r.present(theScreen);
+    show(r);
     const std::string out = written();
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(out.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden";
@@ -69,16 +82,16 @@ TEST_F(RendererTest, TakesTheTerminalOverWithoutDrawingAnything) {
 TEST_F(RendererTest, SendsOnlyWhatChanged) {
     TerminalRenderer& r = start();
     put(5, 10, "abc");
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[5;10H\x1b[0;37;40mabc");
     // The same text again changes nothing on the screen: nothing is sent.
     put(5, 10, "abc");
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "");
     // One changed cell in the middle of a row: the cursor, after the "c",
     // goes back two cells, the shortest way there.
     put(5, 11, "X");
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[2DX");
 }
 
@@ -91,7 +104,7 @@ TEST_F(RendererTest, PlacesTheCursorOncePerRunAndSetsThePenOnlyWhenItChanges) {
     theScreen.currentAttribute.fg = 12;
     put(2, 3, "g");
     put(2, 6, "h");
-    r.present(theScreen);
+    show(r);
     // Two unchanged blanks are written again: shorter than a placement. The
     // cursor moves the shortest way: forward on its row, CR LF to the next.
     EXPECT_EQ(written(), "\x1b[1;1H\x1b[0;96;40mab\x1b[17Ccd\r\nef\x1b[91mg  h");
@@ -103,23 +116,23 @@ TEST_F(RendererTest, ColoursInTheTextPaletteOrderAndBlink) {
     const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
     TerminalRenderer& r = start();
     put(1, 1, "x");  // the pen is known from here on, in colour 7
-    r.present(theScreen);
+    show(r);
     written();
     for (int colour = 0; colour < 16; ++colour) {
         theScreen.currentAttribute.fg = static_cast<std::uint8_t>(colour);
         put(3, colour + 1, "#");
-        r.present(theScreen);
+        show(r);
         const std::string out = written();
         EXPECT_NE(out.find("\x1b[" + std::to_string(expected[colour]) + "m"), std::string::npos)
             << "colour " << colour << ": " << out;
     }
     theScreen.currentAttribute.blink = true;
     put(4, 1, "b");
-    r.present(theScreen);
+    show(r);
     EXPECT_NE(written().find("\x1b[5m"), std::string::npos);
     theScreen.currentAttribute.blink = false;
     put(4, 2, "n");
-    r.present(theScreen);
+    show(r);
     EXPECT_NE(written().find("\x1b[25m"), std::string::npos);
 }
 
@@ -131,7 +144,7 @@ TEST_F(RendererTest, NoColourOptionSendsNoColourCodes) {
     put(2, 1, "cyan");
     screenClear();
     put(1, 1, "after the clear");
-    r.present(theScreen);
+    show(r);
     const std::string out = written();
     EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2Jafter the clear");
     EXPECT_EQ(theScreen.at(1, 1).attr.fg, 11) << "the model keeps its colours";
@@ -140,24 +153,24 @@ TEST_F(RendererTest, NoColourOptionSendsNoColourCodes) {
 TEST_F(RendererTest, ClearBlanksTheWholeTerminalInBlackAndDrawsNoBlanks) {
     TerminalRenderer& r = start();
     put(7, 1, "old text");
-    r.present(theScreen);
+    show(r);
     written();
     theScreen.currentAttribute.fg = 14;
     screenClear();
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[H\x1b[2J") << "the pen is black-backed already; blanks need no drawing";
 }
 
 TEST_F(RendererTest, NeverReliesOnTheTerminalWrappingOrScrolling) {
     TerminalRenderer& r = start();
     put(5, 79, "abcd");  // wraps in the model from column 80 to the next row
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[5;79H\x1b[0;37;40mab\x1b[6;1Hcd");
     // A scroll of the model redraws what moved; the terminal gets no line end.
     theScreen.row = 25;
     theScreen.col = 1;
     screenLineEnd();
-    r.present(theScreen);
+    show(r);
     const std::string out = written();
     EXPECT_EQ(out.find('\n'), std::string::npos);
     EXPECT_EQ(out.find('\r'), std::string::npos);
@@ -168,23 +181,23 @@ TEST_F(RendererTest, TypedKeyIsOneByteWhereTheVisibleCursorStands) {
     TerminalRenderer& r = start();
     put(4, 1, "Pipe ID (inches)? ");
     theScreen.cursorVisible = true;
-    r.present(theScreen);
+    show(r);
     written();
     screenWriteRun("5");
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "5");
     // A jump of the visible cursor hides it while cells are drawn.
     put(10, 40, "result");
     theScreen.row = 4;
     theScreen.col = 20;
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[?25l\x1b[10;40Hresult\x1b[4;20H\x1b[?25h");
 }
 
 TEST_F(RendererTest, ControlCodesAreSentAsGlyphs) {
     TerminalRenderer& utf8 = start();
     put(1, 1, std::string("\x01\x1b\x9b\x7f\0", 5));
-    utf8.present(theScreen);
+    show(utf8);
     std::string out = written();
     EXPECT_NE(out.find("☺←¢⌂"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x01'), std::string::npos);
@@ -193,7 +206,7 @@ TEST_F(RendererTest, ControlCodesAreSentAsGlyphs) {
     screenReset();
     TerminalRenderer& ascii = start(RendererOptions{true, false});
     put(1, 1, std::string("\x01\x1b\x9b\x7f\0", 5));
-    ascii.present(theScreen);
+    show(ascii);
     out = written();
     EXPECT_NE(out.find("????"), std::string::npos) << out;
     for (unsigned char c : out) EXPECT_LT(c, 0x80);
@@ -222,12 +235,12 @@ TEST_F(RendererTest, TerminalThatIsGoneEndsTheInputAndIsNotWrittenAgain) {
     ::close(pipe_[0]);
     pipe_[0] = -1;
     put(1, 1, "lost");
-    r.present(theScreen);
+    show(r);
     EXPECT_TRUE(r.broken());
     EXPECT_TRUE(inputEnded()) << "the next key wait ends the program";
     put(2, 1, "more");
-    r.present(theScreen);
-    EXPECT_EQ(theScreen.dirtyRows, 0u) << "the model's rows are taken all the same";
+    show(r);
+    EXPECT_TRUE(r.broken());
 }
 
 TEST_F(RendererTest, RepaintDrawsEverythingFromAnUnknownTerminal) {
@@ -236,9 +249,9 @@ TEST_F(RendererTest, RepaintDrawsEverythingFromAnUnknownTerminal) {
     put(1, 1, "title");
     theScreen.currentAttribute.fg = 7;
     put(3, 2, "x");
-    r.present(theScreen);
+    show(r);
     written();
-    r.repaint(theScreen);
+    showRepaint(r);
     EXPECT_EQ(written(), "\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[96mtitle\x1b[3;2H\x1b[37mx");
 }
 
@@ -248,19 +261,19 @@ TEST_F(RendererTest, RepaintDrawsEverythingFromAnUnknownTerminal) {
 TEST_F(RendererTest, HiddenCursorIsNotMovedUntilItIsShown) {
     TerminalRenderer& r = start();
     put(5, 10, "abc");
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[5;10H\x1b[0;37;40mabc");
     // A wipe that changes no cell and a locate: the cursor, hidden, is not placed.
     put(6, 1, "      ");
     theScreen.row = 7;
     theScreen.col = 1;
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "");
     // Shown, it goes where the model has it.
     theScreen.row = 9;
     theScreen.col = 5;
     theScreen.cursorVisible = true;
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[9;5H\x1b[?25h");
 }
 
@@ -268,13 +281,13 @@ TEST_F(RendererTest, ShownCursorAfterAPromptIsReachedOverItsBlank) {
     TerminalRenderer& r = start();
     put(5, 1, "Length (feet)? ");
     theScreen.cursorVisible = true;
-    r.present(theScreen);
+    show(r);
     // The blank after "?" looks the same drawn or not: one byte instead of a placement.
     EXPECT_EQ(written(), "\x1b[5;1H\x1b[0;37;40mLength (feet)? \x1b[?25h");
     // Far away, the cursor is placed.
     theScreen.row = 20;
     theScreen.col = 30;
-    r.present(theScreen);
+    show(r);
     EXPECT_EQ(written(), "\x1b[20;30H");
 }
 

@@ -1,5 +1,6 @@
 // The screen model through the console's screen operations.
 #include <string>
+#include <vector>
 
 #include "tests/console_fixture.h"
 
@@ -153,6 +154,24 @@ TEST_F(ScreenTest, EmptyTextChangesNothing) {
     printText("");
     EXPECT_EQ(cursorRow(), 4);
     EXPECT_EQ(cursorCol(), 80);
+}
+
+// Each present is told the rows changed since the one before, whatever the
+// display does with them: the console, not the display, takes them.
+TEST_F(ScreenTest, EveryPresentIsToldOnlyTheRowsChangedSinceTheLastOne) {
+    struct RowsDisplay : Display {
+        void present(const Screen& screen) override { seen.push_back(screen.dirtyRows); }
+        void repaint(const Screen& screen) override { present(screen); }
+        std::vector<std::uint32_t> seen;
+    } rows;
+    setDisplay(&rows);
+    locate(3, 1);
+    printText("a");
+    locate(7, 1);
+    printText("b");
+    endLine();
+    EXPECT_EQ(rows.seen, (std::vector<std::uint32_t>{0, 1u << 2, 0, 1u << 6, 0}));
+    EXPECT_EQ(theScreen.dirtyRows, 0u);
 }
 
 }  // namespace
