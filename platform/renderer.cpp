@@ -13,6 +13,7 @@
 
 #include "console/keyboard.h"
 #include "platform/cp437.h"
+#include "platform/cursor_move.h"
 
 // ------------------------------------------------------------ glyphs, locale
 
@@ -231,36 +232,6 @@ void TerminalRenderer::placeCursor(const Screen& screen) {
         out_ += want ? "\x1b[?25h" : "\x1b[?25l";
         cursorShown_ = want;
     }
-}
-
-// The shortest way to a cell from where the terminal cursor stands, among
-// the moves every VT100-like terminal knows: BS, CR, CR LF, CUF/CUB, CUU/CUD
-// (ESC [ n C / D / A / B) and CUP.
-std::string cursorMove(int fromRow, int fromCol, int row, int col) {
-    std::string best = "\x1b[";
-    appendNumber(best, row);
-    best += ';';
-    appendNumber(best, col);
-    best += 'H';
-    if (fromRow <= 0 || fromCol <= 0) return best;
-    auto consider = [&best](std::string candidate) {
-        if (candidate.size() < best.size()) best = std::move(candidate);
-    };
-    auto relative = [](int n, char final) {
-        std::string move = "\x1b[";
-        if (n != 1) appendNumber(move, n);
-        move += final;
-        return move;
-    };
-    if (fromRow == row) {
-        if (col == fromCol - 1) consider("\b");
-        if (col == 1) consider("\r");
-        consider(col > fromCol ? relative(col - fromCol, 'C') : relative(fromCol - col, 'D'));
-    } else if (fromCol == col) {
-        consider(row > fromRow ? relative(row - fromRow, 'B') : relative(fromRow - row, 'A'));
-    }
-    if (row == fromRow + 1 && col == 1) consider("\r\n");
-    return best;
 }
 
 void TerminalRenderer::moveTo(int row, int col) {

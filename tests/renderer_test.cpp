@@ -15,6 +15,7 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/cursor_move.h"
 
 namespace {
 
@@ -289,6 +290,34 @@ TEST_F(RendererTest, ShownCursorAfterAPromptIsReachedOverItsBlank) {
     theScreen.col = 30;
     show(r);
     EXPECT_EQ(written(), "\x1b[20;30H");
+}
+
+// The shortest single move wins; the first found of two as short.
+TEST(CursorMove, TakesTheShortestWayThere) {
+    struct Case {
+        int fromRow, fromCol, row, col;
+        const char* bytes;
+    } cases[] = {
+        {5, 10, 5, 9, "\b"},            // one back: BS
+        {5, 10, 5, 1, "\r"},            // to the row start: CR
+        {5, 2, 5, 1, "\b"},             // BS, as short as CR
+        {5, 10, 6, 1, "\r\n"},          // the next row's start: CR LF
+        {5, 10, 5, 12, "\x1b[2C"},      // forward
+        {5, 10, 5, 11, "\x1b[C"},       // forward one: no count
+        {5, 10, 5, 3, "\x1b[7D"},       // back
+        {5, 10, 2, 10, "\x1b[3A"},      // up
+        {5, 10, 6, 10, "\x1b[B"},       // down one
+        {5, 10, 7, 3, "\x1b[7;3H"},     // another row and column: CUP
+        {1, 1, 1, 75, "\x1b[74C"},      // far along the row: CUF, shorter than CUP
+        {3, 80, 24, 80, "\x1b[21B"},    // down in the last column
+        {0, 0, 1, 1, "\x1b[1;1H"},      // not known: CUP only
+        {0, 0, 25, 80, "\x1b[25;80H"},  //
+        {12, 0, 12, 1, "\x1b[12;1H"},   // a column not known is not known
+        {25, 80, 1, 1, "\x1b[1;1H"},    //
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cursorMove(c.fromRow, c.fromCol, c.row, c.col), c.bytes)
+            << c.fromRow << "," << c.fromCol << " -> " << c.row << "," << c.col;
 }
 
 }  // namespace
