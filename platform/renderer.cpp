@@ -79,8 +79,11 @@ TerminalRenderer::TerminalRenderer(int fd, const Screen& shown, RendererOptions 
     readWindowSize();
 }
 
-// What a cell looks like: cells that look the same compare equal, so
-// nothing is sent for a change that cannot be seen (a blank's colour).
+// What a cell looks like on this terminal, decided here and nowhere else:
+// its character (code 0 is a blank), its colours (none under NO_COLOR) and
+// blink. A blank shows only its background, so its foreground and blink are
+// left at rest; cells that look the same compare equal, and nothing is sent
+// for a change that cannot be seen (a blank's colour).
 ScreenCell TerminalRenderer::visual(const ScreenCell& cell) const {
     ScreenCell v = cell;
     if (v.ch == 0) v.ch = ' ';
@@ -95,6 +98,20 @@ ScreenCell TerminalRenderer::visual(const ScreenCell& cell) const {
     return v;
 }
 
+std::string_view TerminalRenderer::glyph(const ScreenCell& v) const { return cellGlyph(v.ch, options_.utf8); }
+
+// The pen a cell is drawn with: its own attributes, or for a blank the pen
+// as it is (the whole default pen when unknown) in the blank's background.
+CellAttribute TerminalRenderer::penFor(const ScreenCell& v) const {
+    if (v.ch != ' ') return v.attr;
+    CellAttribute want = pen_.known ? pen_.attr : CellAttribute{};
+    want.bg = v.attr.bg;
+    return want;
+}
+
+// Whether a cell drawn with the pen as it is looks as the cell should.
+bool TerminalRenderer::penSuits(const ScreenCell& v) const { return pen_.known && penFor(v) == pen_.attr; }
+
 void TerminalRenderer::readWindowSize() {
     if (!terminalSize(fd_, termRows_, termCols_)) {
         termRows_ = kScreenRows;
@@ -102,13 +119,32 @@ void TerminalRenderer::readWindowSize() {
     }
 }
 
-void TerminalRenderer::present(const Screen& screen) {
+void TerminalRenderer::present(const Screen& screen) { sendFrame(screen, false); }
+
+void TerminalRenderer::repaint(const Screen& screen) {
+    // The terminal may have been resized, reflowed, or written to while the
+    // program was stopped: nothing about it is known any more.
+    readWindowSize();
+    pen_.known = false;
+    curRow_ = curCol_ = 0;
+    cursorShown_ = -1;
+    sendFrame(screen, true);
+}
+
+// One frame, composed in one buffer and sent in one write: the erase when
+// the model was cleared (or the whole terminal is drawn again), the changed
+// cells, then the cursor.
+void TerminalRenderer::sendFrame(const Screen& screen, bool whole) {
     if (broken_) return;
     out_.clear();
     placements_ = 0;
     const bool cursorWasShown = cursorShown_ == 1;
-    if (screen.clearCount != seenClears_) erase(screen);
-    drawRows(screen, screen.dirtyRows);
+    if (whole) {
+        out_ += "\x1b[?25l";
+        cursorShown_ = 0;
+    }
+    if (whole || screen.clearCount != seenClears_) erase(screen);
+    drawRows(screen, whole ? kAllRows : screen.dirtyRows);
     // A visible cursor that jumps about while cells are drawn would flicker:
     // hidden for the time of the drawing (a typed key drawn in place needs no
     // jump, and stays one byte).
@@ -120,29 +156,9 @@ void TerminalRenderer::present(const Screen& screen) {
     writeOut();
 }
 
-void TerminalRenderer::repaint(const Screen& screen) {
-    // The terminal may have been resized, reflowed, or written to while the
-    // program was stopped: nothing about it is known any more.
-    readWindowSize();
-    pen_.known = false;
-    curRow_ = curCol_ = 0;
-    cursorShown_ = -1;
-    if (broken_) return;
-    out_.clear();
-    placements_ = 0;
-    out_ += "\x1b[?25l";
-    cursorShown_ = 0;
-    erase(screen);
-    drawRows(screen, kAllRows);
-    placeCursor(screen);
-    writeOut();
-}
-
 // Blanks the whole terminal, beyond the grid too, in a black background.
 void TerminalRenderer::erase(const Screen& screen) {
-    CellAttribute blank = pen_.known ? pen_.attr : CellAttribute{};
-    blank.bg = screen.currentAttribute.bg;
-    setPen(blank);
+    setPen(penFor(visual(ScreenCell{' ', screen.currentAttribute})));
     out_ += "\x1b[H\x1b[2J";
     ++placements_;
     drawn_ = true;
@@ -165,15 +181,8 @@ void TerminalRenderer::drawRows(const Screen& screen, std::uint32_t rows) {
             ScreenCell& shown = shown_[r - 1][c - 1];
             if (v == shown) continue;
             if (!bridgeTo(screen, r, c)) moveTo(r, c);
-            if (v.ch == ' ') {
-                // Only the background of a blank shows.
-                CellAttribute want = pen_.known ? pen_.attr : CellAttribute{};
-                want.bg = v.attr.bg;
-                setPen(want);
-            } else {
-                setPen(v.attr);
-            }
-            out_ += cellGlyph(v.ch, options_.utf8);
+            setPen(penFor(v));
+            out_ += glyph(v);
             shown = v;
             drawn_ = true;
             // In the last column the terminal holds the cursor there with a
@@ -198,24 +207,13 @@ bool TerminalRenderer::bridgeTo(const Screen& screen, int row, int col) {
     std::size_t bytes = 0;
     for (int c = curCol_; c < col; ++c) {
         const ScreenCell v = visual(screen.cells[row - 1][c - 1]);
-        if (!pen_.known || !penSuits(v)) return false;
-        bytes += cellGlyph(v.ch, options_.utf8).size();
+        if (!penSuits(v)) return false;
+        bytes += glyph(v).size();
         if (bytes >= static_cast<std::size_t>(placementBytes)) return false;
     }
-    for (int c = curCol_; c < col; ++c) out_ += cellGlyph(visual(screen.cells[row - 1][c - 1]).ch, options_.utf8);
+    for (int c = curCol_; c < col; ++c) out_ += glyph(visual(screen.cells[row - 1][c - 1]));
     curCol_ = col;
     return true;
-}
-
-// Whether a cell drawn with the pen as it is looks as the cell should.
-bool TerminalRenderer::penSuits(const ScreenCell& v) const {
-    CellAttribute want = v.attr;
-    if (!options_.colour) {
-        want.fg = 7;
-        want.bg = 0;
-    }
-    if (v.ch == ' ') return pen_.attr.bg == want.bg;
-    return pen_.attr == want;
 }
 
 // The cursor where the model has it (on the grid as far as the terminal
@@ -248,10 +246,6 @@ void TerminalRenderer::moveTo(int row, int col) {
 // SGR for the attributes wanted: only what differs from the pen, the whole
 // pen when its state is not known.
 void TerminalRenderer::setPen(CellAttribute want) {
-    if (!options_.colour) {
-        want.fg = 7;
-        want.bg = 0;
-    }
     if (pen_.known && pen_.attr == want) return;
     std::string params;
     if (!pen_.known) {

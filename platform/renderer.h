@@ -76,13 +76,16 @@ private:
     };
 
     ScreenCell visual(const ScreenCell& cell) const;
+    std::string_view glyph(const ScreenCell& v) const;
+    CellAttribute penFor(const ScreenCell& v) const;
+    bool penSuits(const ScreenCell& v) const;
     void readWindowSize();
+    void sendFrame(const Screen& screen, bool whole);
     void erase(const Screen& screen);
     void drawRows(const Screen& screen, std::uint32_t rows);
     void placeCursor(const Screen& screen);
     void moveTo(int row, int col);
     bool bridgeTo(const Screen& screen, int row, int col);
-    bool penSuits(const ScreenCell& v) const;
     void setPen(CellAttribute want);
     void writeOut();
 
