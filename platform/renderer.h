@@ -4,8 +4,14 @@
 //
 // Every sequence this file sends (CSI is ESC [):
 //
-//   CSI r ; c H     cursor to row r, column c (one per run of changed cells)
+//   CSI r ; c H     cursor to row r, column c, where the cursor's place is not
+//                   known or no shorter move below gets there
+//   CSI n A, B      cursor n rows up, down in its column (n left out when 1)
+//   CSI n C, D      cursor n columns right, left on its row (n left out when 1)
 //   BS              cursor one column left (the step back of a Backspace)
+//   CR              cursor to column 1 of its row
+//   CR LF           cursor to column 1 of the next row (never on the last row
+//                   of the terminal, so it never scrolls)
 //   CSI 0 m         attributes off; begins the pen whenever its state is unknown
 //   CSI 30..37 m    foreground colours 0..7, CSI 90..97 m the bright ones 8..15
 //                   (text colour numbers mapped to ANSI order: blue is 34, red 31)
