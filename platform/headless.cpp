@@ -44,7 +44,7 @@ public:
 
 private:
     ByteSource nextByte_;
-    KeyDecoder decoder_{KeyDecoder::Mode::kUntimed};
+    KeyDecoder decoder_;
     std::deque<KeyPress> pending_;  // decoded, not yet asked for
     bool ended_ = false;
 };

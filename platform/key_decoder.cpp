@@ -16,7 +16,7 @@
 //   rxvt modified n~     CSI n^ Ctrl, CSI n@ Ctrl+Shift, CSI n$ Shift
 //   Shift+Tab            CSI Z
 //   keypad (application) SS3 M Enter, SS3 j..y * + , - . / 0..9
-//   Alt+<sequence>       ESC before any of the above
+//   Alt+<sequence>       ESC before any of the above (rxvt sends Alt+F10 so)
 //
 // Keys and the codes they reach the queue with (position = physical key):
 //   cursor and editing keys  {0, own scan code} with any modifier: Up 72,
@@ -28,8 +28,14 @@
 //   keypad in application mode: its character with the keypad's scan code
 //       (digits 71..83 as on the keypad, * 55, - 74, + 78), Enter {13, 224}
 //   with several modifiers the code of Alt wins over Ctrl over Shift
-//   Alt+letter {0, the letter's scan code}, Alt+1..9,0 {0, 120..129},
-//   Alt+- {0, 130}, Alt+= {0, 131}; other Alt chords are dropped
+//
+// Esc: ESC and a byte that neither starts a sequence ('[', 'O') nor prefixes
+// one (a second ESC) is the Esc key, then that byte decoded on its own;
+// ESC ESC and such a byte is two Esc keys and the byte. A terminal sends
+// Alt+letter the same way, but a multiplexer (tmux, screen) holds a typed
+// Esc back and sends it together with the next key, and an entry must not
+// lose the Esc that erases it: so Alt chords of typed characters are never
+// produced here. Only ESC before a whole key sequence is Alt.
 //
 // Rules for what is not a key:
 // - A CSI sequence ends at its final byte (0x40..0x7E) after parameter bytes
@@ -375,25 +381,6 @@ KeyPress asciiPress(std::uint8_t b) {
     return ordinaryPress(b, kAsciiScan[b]);
 }
 
-// Alt with a printable key, or nothing where that chord has no code.
-std::optional<KeyPress> altPress(std::uint8_t b) {
-    std::uint8_t code = 0;
-    if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
-        code = kAsciiScan[b];
-    } else if (b >= '1' && b <= '9') {
-        code = static_cast<std::uint8_t>(120 + (b - '1'));
-    } else if (b == '0') {
-        code = 129;
-    } else if (b == '-') {
-        code = 130;
-    } else if (b == '=') {
-        code = 131;
-    } else {
-        return std::nullopt;
-    }
-    return KeyPress{Keystroke{0, code}, kAsciiScan[b], kModAlt};
-}
-
 // ---------------------------------------------------------------- UTF-8
 
 int utf8Length(std::uint8_t lead) {
@@ -458,11 +445,12 @@ void KeyDecoder::flush(std::vector<KeyPress>& out) {
             break;
         case State::kCsi:
         case State::kSs3:
-            // Timed: ESC [ or ESC O alone was Alt with that key (only Alt+O
-            // has a code); after ESC ESC the first ESC was the Esc key.
-            if (mode_ == Mode::kTimed && held_.empty()) {
+            // ESC [ or ESC O and nothing more: Esc, then that character
+            // (after ESC ESC, two Esc).
+            if (held_.empty()) {
                 if (alt_) out.push_back(kEscPress);
-                if (state_ == State::kSs3) out.push_back(*altPress('O'));
+                out.push_back(kEscPress);
+                out.push_back(asciiPress(state_ == State::kCsi ? '[' : 'O'));
             }
             break;
         default: break;  // an unfinished sequence or character is dropped
@@ -483,7 +471,7 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyPress>& out) {
     } else if (byte < 0x80) {
         out.push_back(asciiPress(byte));
     } else {
-        startUtf8(byte, false);
+        startUtf8(byte);
     }
 }
 
@@ -494,18 +482,9 @@ void KeyDecoder::afterEsc(std::uint8_t byte, std::vector<KeyPress>& out) {
         enter(State::kSs3);
     } else if (byte == 27) {
         enter(State::kEscEsc);
-    } else if (mode_ == Mode::kUntimed) {
+    } else {
         out.push_back(kEscPress);
         abortAndRedo(byte, out);
-    } else if (byte >= 0x80) {
-        startUtf8(byte, true);  // Alt with a non-ASCII character: dropped when complete
-    } else {
-        // Within the timeout: Alt with that key. Alt with a control key has
-        // no code and is dropped.
-        enter(State::kGround);
-        if (byte >= 0x20 && byte < 0x7F) {
-            if (const auto press = altPress(byte)) out.push_back(*press);
-        }
     }
 }
 
@@ -516,7 +495,7 @@ void KeyDecoder::afterEscEsc(std::uint8_t byte, std::vector<KeyPress>& out) {
         enter(State::kSs3, true);
     } else {
         // No sequence follows: the first ESC was the Esc key, the second
-        // pairs with this byte.
+        // may still start one with this byte.
         out.push_back(kEscPress);
         enter(State::kEsc);
         afterEsc(byte, out);
@@ -577,12 +556,12 @@ void KeyDecoder::inDiscard(std::uint8_t byte, std::vector<KeyPress>& out) {
     }
 }
 
-void KeyDecoder::startUtf8(std::uint8_t lead, bool alt) {
+void KeyDecoder::startUtf8(std::uint8_t lead) {
     if (utf8Length(lead) == 0) {
         enter(State::kGround);  // a stray continuation byte or an invalid lead
         return;
     }
-    enter(State::kUtf8, alt);
+    enter(State::kUtf8);
     held_.push_back(lead);
 }
 
@@ -593,7 +572,7 @@ void KeyDecoder::inUtf8(std::uint8_t byte, std::vector<KeyPress>& out) {
     }
     held_.push_back(byte);
     if (held_.size() < static_cast<std::size_t>(utf8Length(held_[0]))) return;
-    const int code = alt_ ? -1 : cp437FromUnicode(utf8CodePoint(held_));
+    const int code = cp437FromUnicode(utf8CodePoint(held_));
     if (code >= 0) out.push_back(ordinaryPress(static_cast<std::uint8_t>(code), 0));
     enter(State::kGround);
 }

@@ -8,19 +8,18 @@
 
 #include "console/keystroke.h"
 
+// A terminal and a script on standard input are decoded alike: ESC and a
+// byte that cannot continue a sequence are the Esc key and that byte, so
+// Esc held back by a multiplexer and sent together with the next key typed
+// still erases the entry before that key.
 class KeyDecoder {
 public:
-    enum class Mode {
-        kTimed,    // a terminal: a lone ESC is told from a sequence by a short timeout
-        kUntimed,  // a script on standard input: no timing to go by
-    };
-    explicit KeyDecoder(Mode mode = Mode::kTimed) : mode_(mode) {}
-
     // Feeds one byte; any key presses it completes are appended to `out`.
     void feed(std::uint8_t byte, std::vector<KeyPress>& out);
-    // Timed mode: no further byte came within the Esc timeout. A lone ESC
-    // becomes the Esc key, an unfinished sequence is dropped whole.
-    // Untimed mode: the input has ended; the same.
+    // No further byte came within the Esc timeout (a terminal), or the input
+    // has ended (a script). A lone ESC becomes the Esc key, ESC [ and ESC O
+    // alone the Esc key and that character; an unfinished sequence is
+    // dropped whole.
     void flush(std::vector<KeyPress>& out);
     // True while bytes are held back waiting for the rest of a sequence (the
     // reader then waits at most the Esc timeout for more).
@@ -48,13 +47,12 @@ private:
     void inSs3(std::uint8_t byte, std::vector<KeyPress>& out);
     void inDiscard(std::uint8_t byte, std::vector<KeyPress>& out);
     void inUtf8(std::uint8_t byte, std::vector<KeyPress>& out);
-    void startUtf8(std::uint8_t lead, bool alt);
+    void startUtf8(std::uint8_t lead);
     void abortAndRedo(std::uint8_t byte, std::vector<KeyPress>& out);
     void enter(State state, bool alt = false);
     std::uint8_t altMods() const { return alt_ ? kModAlt : 0; }
 
-    Mode mode_;
     std::vector<std::uint8_t> held_;  // bytes of an unfinished sequence or UTF-8 character
     State state_ = State::kGround;
-    bool alt_ = false;  // the sequence or character was prefixed by an ESC (Alt held)
+    bool alt_ = false;  // the sequence was prefixed by an ESC (Alt held)
 };

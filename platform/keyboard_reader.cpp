@@ -58,7 +58,7 @@ void KeyboardReader::stop() {
 }
 
 void KeyboardReader::run() {
-    KeyDecoder decoder(KeyDecoder::Mode::kTimed);
+    KeyDecoder decoder;
     std::vector<KeyPress> presses;
     std::uint8_t buf[256];
     // Once the terminal has ended, only the wake pipe is watched, until the

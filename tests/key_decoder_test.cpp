@@ -14,8 +14,6 @@ using namespace std::string_literals;
 
 namespace {
 
-using Mode = KeyDecoder::Mode;
-
 KeyPress k(int ch, int scanCode, int position, int mods = 0) {
     return KeyPress{Keystroke{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(scanCode)},
                     static_cast<std::uint8_t>(position), static_cast<std::uint8_t>(mods)};
@@ -48,10 +46,10 @@ struct Case {
 // Decodes the chunks twice: once collecting everything in one vector, once
 // with a fresh vector for every single byte, appended; both must agree with
 // the expectation (feeding must only append, and keep no state in `out`).
-void expectDecoded(Mode mode, const Case& c) {
-    SCOPED_TRACE(std::string(c.what) + (mode == Mode::kTimed ? " [timed]" : " [untimed]"));
-    KeyDecoder whole(mode);
-    KeyDecoder split(mode);
+void expectDecoded(const Case& c) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder whole;
+    KeyDecoder split;
     std::vector<KeyPress> all;
     std::vector<KeyPress> pieced;
     for (const std::string& chunk : c.chunks) {
@@ -71,15 +69,12 @@ void expectDecoded(Mode mode, const Case& c) {
     EXPECT_EQ(show(pieced), show(c.expected));
 }
 
-void expectDecodedInBothModes(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        expectDecoded(Mode::kTimed, c);
-        expectDecoded(Mode::kUntimed, c);
-    }
+void expectDecoded(const std::vector<Case>& cases) {
+    for (const Case& c : cases) expectDecoded(c);
 }
 
 TEST(KeyDecoder, SingleBytes) {
-    expectDecodedInBothModes({
+    expectDecoded({
         {"letters keep their key's scan code, either case", {"aZ"}, {kA, k('Z', 44, 44)}},
         {"digits, punctuation, space", {"1~ /"}, {k('1', 2, 2), k('~', 41, 41), k(' ', 57, 57), k('/', 53, 53)}},
         {"CR and LF are Enter", {"\r\n"}, {kEnterKey, kEnterKey}},
@@ -92,52 +87,38 @@ TEST(KeyDecoder, SingleBytes) {
     });
 }
 
-TEST(KeyDecoder, EscInTimedMode) {
-    for (const Case& c : std::vector<Case>{
-             {"ESC then a pause is Esc", {"\033"}, {kEscKey}},
-             {"Esc, pause, then a letter", {"\033", "a"}, {kEscKey, kA}},
-             {"ESC with a letter in time is Alt+letter", {"\033a\033Q"}, {ext(30, 30, A), ext(16, 16, A)}},
-             {"Alt+digits are 120..129", {"\0331\0339\0330"}, {ext(120, 2, A), ext(128, 10, A), ext(129, 11, A)}},
-             {"Alt+- and Alt+=", {"\033-\033="}, {ext(130, 12, A), ext(131, 13, A)}},
-             {"Alt+punctuation has no code and is dropped", {"\033,x"}, {kX}},
-             {"Alt with a control key is dropped",
-              {"\033\r\033\x7f"
-               "a"},
-              {kA}},
-             {"Alt with a non-ASCII character is dropped",
-              {"\033\xc3\xa9"
-               "a"},
-              {kA}},
-             {"ESC ESC then a pause is two Esc", {"\033\033"}, {kEscKey, kEscKey}},
-             {"ESC ESC letter: Esc, then Alt+letter", {"\033\033x"}, {kEscKey, ext(45, 45, A)}},
-             {"ESC ESC sequence is Alt+key", {"\033\033[A"}, {ext(72, 72, A)}},
-             {"ESC ESC F10 is Alt+F10 (rxvt)", {"\033\033[21~"}, {ext(113, 68, A)}},
-             {"ESC O alone is Alt+O", {"\033O"}, {ext(24, 24, A)}},
-             {"ESC [ alone is Alt+[, which has no code", {"\033[", "a"}, {kA}},
-             {"ESC ESC O alone: Esc, then Alt+O", {"\033\033O"}, {kEscKey, ext(24, 24, A)}},
-             {"a sequence cut by a pause is dropped; what follows is typing",
-              {"\033[2", "1~"},
-              {k('1', 2, 2), k('~', 41, 41)}},
-         })
-        expectDecoded(Mode::kTimed, c);
-}
-
-TEST(KeyDecoder, EscInUntimedMode) {
-    for (const Case& c : std::vector<Case>{
-             {"ESC at the end of input is Esc", {"\033"}, {kEscKey}},
-             {"ESC letter is Esc then the letter", {"\033a"}, {kEscKey, kA}},
-             {"ESC CR is Esc then Enter", {"\033\r"}, {kEscKey, kEnterKey}},
-             {"ESC non-ASCII is Esc then the character", {"\033\xc3\xa9"}, {kEscKey, k(130, 0, 0)}},
-             {"ESC ESC letter is Esc, Esc, letter", {"\033\033x"}, {kEscKey, kEscKey, kX}},
-             {"ESC ESC sequence is Alt+key", {"\033\033[D\033\033OP"}, {ext(75, 75, A), ext(104, 59, A)}},
-             {"three ESC before a sequence: Esc, then Alt+key", {"\033\033\033[A"}, {kEscKey, ext(72, 72, A)}},
-             {"ESC O at the end of input is dropped", {"\033O"}, {}},
-         })
-        expectDecoded(Mode::kUntimed, c);
+// Esc typed and the next key sent with it (a multiplexer holds Esc back)
+// must still erase, so ESC before anything but a whole sequence is Esc.
+TEST(KeyDecoder, Esc) {
+    const KeyPress kTwo = k('2', 3, 3), kPoint = k('.', 52, 52), kZero = k('0', 11, 11), kSix = k('6', 7, 7),
+                   kSeven = k('7', 8, 8);
+    expectDecoded({
+        {"ESC then a pause is Esc", {"\033"}, {kEscKey}},
+        {"ESC and digits in one write: Esc, then the number",
+         {"\0332.067"},
+         {kEscKey, kTwo, kPoint, kZero, kSix, kSeven}},
+        {"ESC and a digit in separate writes", {"\033", "2"}, {kEscKey, kTwo}},
+        {"ESC and letters are no Alt chords", {"\033a\033x"}, {kEscKey, kA, kEscKey, kX}},
+        {"ESC with a control key", {"\033\r\033\x7f"}, {kEscKey, kEnterKey, kEscKey, kBackspaceKey}},
+        {"ESC with a non-ASCII character", {"\033\xc3\xa9"}, {kEscKey, k(130, 0, 0)}},
+        {"ESC ESC then a pause", {"\033\033"}, {kEscKey, kEscKey}},
+        {"ESC ESC and a digit in one write", {"\033\0332"}, {kEscKey, kEscKey, kTwo}},
+        {"ESC ESC and a letter", {"\033\033x"}, {kEscKey, kEscKey, kX}},
+        {"ESC ESC in separate writes", {"\033", "\033", "2"}, {kEscKey, kEscKey, kTwo}},
+        {"ESC before a sequence is Alt", {"\033\033[D\033\033OP"}, {ext(75, 75, A), ext(104, 59, A)}},
+        {"ESC before F10 is Alt+F10 (rxvt)", {"\033\033[21~"}, {ext(113, 68, A)}},
+        {"three ESC before a sequence: Esc, then Alt+key", {"\033\033\033[A"}, {kEscKey, ext(72, 72, A)}},
+        {"ESC [ alone is Esc and [", {"\033[", "2"}, {kEscKey, k('[', 26, 26), kTwo}},
+        {"ESC O alone is Esc and O", {"\033O"}, {kEscKey, k('O', 24, 24)}},
+        {"ESC ESC O alone is two Esc and O", {"\033\033O"}, {kEscKey, kEscKey, k('O', 24, 24)}},
+        {"a sequence cut by a pause is dropped; what follows is typing",
+         {"\033[2", "1~"},
+         {k('1', 2, 2), k('~', 41, 41)}},
+    });
 }
 
 TEST(KeyDecoder, CursorAndEditingKeys) {
-    expectDecodedInBothModes({
+    expectDecoded({
         {"CSI arrows", {"\033[A\033[B\033[C\033[D"}, {kUpKey, ext(80, 80), ext(77, 77), kLeftKey}},
         {"SS3 arrows", {"\033OA\033OB\033OC\033OD"}, {kUpKey, ext(80, 80), ext(77, 77), kLeftKey}},
         {"modified arrows keep the arrow's code",
@@ -156,7 +137,7 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
 }
 
 TEST(KeyDecoder, FunctionKeys) {
-    expectDecodedInBothModes({
+    expectDecoded({
         {"SS3 F1..F4", {"\033OP\033OQ\033OR\033OS"}, {ext(59, 59), ext(60, 60), ext(61, 61), ext(62, 62)}},
         {"CSI 11~..15~",
          {"\033[11~\033[12~\033[13~\033[14~\033[15~"},
@@ -193,7 +174,7 @@ TEST(KeyDecoder, FunctionKeys) {
 
 TEST(KeyDecoder, BadSequencesAreDroppedWhole) {
     const std::string tooLong = "\033[" + std::string(40, '1');
-    expectDecodedInBothModes({
+    expectDecoded({
         {"unknown sequence between letters", {"a\033[99zb"}, {kA, kB}},
         {"bracketed paste markers, the text between kept", {"\033[200~ab\033[201~"}, {kA, kB}},
         {"private marker (a terminal's report)", {"\033[?1;2ca"}, {kA}},
@@ -221,7 +202,7 @@ TEST(KeyDecoder, BadSequencesAreDroppedWhole) {
 }
 
 TEST(KeyDecoder, Utf8Characters) {
-    expectDecodedInBothModes({
+    expectDecoded({
         {"characters of code page 437",
          {"\xc3\xa9\xc2\xb0\xc3\xbc\xc3\x9f\xe2\x96\x88"},
          {k(130, 0, 0), k(248, 0, 0), k(129, 0, 0), k(225, 0, 0), k(219, 0, 0)}},
@@ -274,21 +255,19 @@ TEST(KeyDecoder, WaitingWhileASequenceIsIncomplete) {
         {"\033[21;2~", ext(93, 68, S)}, {"\033OP", ext(59, 59)},        {"\033[[E", ext(63, 63)},
         {"\033\033[A", ext(72, 72, A)}, {"\xe2\x96\x88", k(219, 0, 0)}, {"\033[23$", ext(135, 87, S)},
     };
-    for (Mode mode : {Mode::kTimed, Mode::kUntimed}) {
-        for (const auto& [bytes, press] : sequences) {
-            SCOPED_TRACE(bytes.substr(1));
-            KeyDecoder d(mode);
-            EXPECT_FALSE(d.waiting());
-            std::vector<KeyPress> out;
-            for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
-                d.feed(static_cast<std::uint8_t>(bytes[i]), out);
-                EXPECT_TRUE(d.waiting()) << "after byte " << i;
-            }
-            EXPECT_TRUE(out.empty());
-            d.feed(static_cast<std::uint8_t>(bytes.back()), out);
-            EXPECT_FALSE(d.waiting());
-            EXPECT_EQ(show(out), show(std::vector<KeyPress>{press}));
+    for (const auto& [bytes, press] : sequences) {
+        SCOPED_TRACE(bytes.substr(1));
+        KeyDecoder d;
+        EXPECT_FALSE(d.waiting());
+        std::vector<KeyPress> out;
+        for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+            d.feed(static_cast<std::uint8_t>(bytes[i]), out);
+            EXPECT_TRUE(d.waiting()) << "after byte " << i;
         }
+        EXPECT_TRUE(out.empty());
+        d.feed(static_cast<std::uint8_t>(bytes.back()), out);
+        EXPECT_FALSE(d.waiting());
+        EXPECT_EQ(show(out), show(std::vector<KeyPress>{press}));
     }
     KeyDecoder plain;
     std::vector<KeyPress> out;

@@ -161,6 +161,23 @@ TEST(TerminalScreen, KeysTypedAheadAreTakenInOrder) {
     EXPECT_EQ(s.waitForEnd().status, 0);
 }
 
+// tmux and screen hold a typed Esc back and send it with the next key: the
+// entry is still erased and the number that follows is typed.
+TEST(TerminalScreen, EscSentTogetherWithTheNextKeysErasesAndTypes) {
+    PtySession s;
+    ASSERT_TRUE(leaveHelp(s));
+    s.send("99");
+    ASSERT_TRUE(s.waitForText(4, 19, "99"));
+    s.send(
+        "\x1b"
+        "2.067");
+    ASSERT_TRUE(s.waitForText(4, 19, "2.067")) << s.screenDump();
+    EXPECT_EQ(s.rowText(4), "Pipe ID (inches)? 2.067");
+    s.send("\r");
+    ASSERT_TRUE(s.waitForText(5, 1, "Length (feet)? ")) << s.screenDump();
+    EXPECT_EQ(s.rowText(4), "Pipe ID (inches)? 2.067") << "the number was taken";
+}
+
 TEST(TerminalOutput, TypedControlCodesShowAsGlyphsAndNeverRaw) {
     PtySession s;
     ASSERT_TRUE(leaveHelp(s));
