@@ -12,6 +12,7 @@
 #include "console/traps.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -99,14 +100,5 @@ std::string screenAsText(const Screen& screen, bool utf8) {
 
 bool writeScreenText(const Screen& screen, int outFd, bool utf8) {
     const std::string text = screenAsText(screen, utf8);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(outFd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return writeAll(outFd, text.data(), text.size());
 }

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/write_all.h"
+
 namespace {
 
 int ttyFd = -1;
@@ -15,18 +17,6 @@ bool modesSaved = false;
 // so handlers may exchange it.
 std::atomic<bool> rawOn{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-// write() all of it, retrying after EINTR; gives up on any other failure
-// (a terminal that is gone cannot be reset).
-void writeAllSignalSafe(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
 
 }  // namespace
 
@@ -73,7 +63,7 @@ bool enterRawMode() {
 void restoreTerminal() {
     if (!rawOn.exchange(false)) return;
     const int savedErrno = errno;
-    if (resetFd >= 0) writeAllSignalSafe(resetFd, kTerminalResetBytes, sizeof kTerminalResetBytes - 1);
+    if (resetFd >= 0) writeAll(resetFd, kTerminalResetBytes, sizeof kTerminalResetBytes - 1);
     // TCSANOW: never blocks on output that a stuck terminal will not take.
     while (::tcsetattr(ttyFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {}
     errno = savedErrno;

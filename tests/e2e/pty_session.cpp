@@ -22,6 +22,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/write_all.h"
+
 extern char** environ;
 
 namespace {
@@ -63,14 +65,8 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+// Keys the program does not take within the usual time are given up on.
+void writeAll(int fd, std::string_view bytes) { ::writeAll(fd, bytes.data(), bytes.size(), PtySession::kTimeoutMs); }
 
 }  // namespace
 

@@ -1,0 +1,60 @@
+#include "platform/write_all.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+long long nowMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits until `fd` takes output again or the deadline (< 0: none) passes.
+// False with errno set when it will not.
+bool waitWritable(int fd, long long deadline) {
+    for (;;) {
+        int wait = -1;
+        if (deadline >= 0) {
+            const long long left = deadline - nowMs();
+            if (left <= 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
+            wait = static_cast<int>(left);
+        }
+        pollfd p{fd, POLLOUT, 0};
+        const int rc = ::poll(&p, 1, wait);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0) return false;
+        // Readiness, or an error or hangup the next write() names.
+        if (rc > 0) return true;
+    }
+}
+
+}  // namespace
+
+bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs) {
+    const char* bytes = static_cast<const char*>(data);
+    const long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n > 0) {
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitWritable(fd, deadline)) return false;
+            continue;
+        }
+        if (n == 0) errno = EIO;
+        return false;
+    }
+    return true;
+}
