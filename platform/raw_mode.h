@@ -4,8 +4,8 @@
 // no echo, no line editing, no signals from keys (Ctrl+C is the character 3,
 // Ctrl+\ the byte 28), no flow control (Ctrl+S and Ctrl+Q are keys), CR not
 // turned into LF (Enter is 13), 8-bit characters, a read returns as soon as
-// one byte is there (VMIN 1, VTIME 0). Output processing is left as found:
-// the program sends no line ends to the terminal.
+// one byte is there (VMIN 1, VTIME 0), no output processing (the cursor
+// moves the renderer sends, CR and CR LF among them, arrive as sent).
 //
 // restoreTerminal() is the guard every way out calls: idempotent (a flag
 // says whether the terminal is ours to give back) and async-signal-safe
