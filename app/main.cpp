@@ -25,6 +25,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/command_line.h"
+#include "app/exit_status.h"
 #include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
@@ -35,45 +37,11 @@
 #include "platform/raw_mode.h"
 #include "platform/renderer.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace {
 
-constexpr int kStartupFailed = 1;
-constexpr int kBadArguments = 2;
-
-constexpr std::string_view kHelpText =
-    "Usage: pipehead [--help | --version]\n"
-    "\n"
-    "A full-screen calculator of head loss and pumping power for incompressible\n"
-    "flow through pipe sections in series (US customary units). It needs a\n"
-    "terminal of at least 80x25.\n"
-    "\n"
-    "Keys:\n"
-    "  Enter             finishes an entry (an empty entry is 0 or an empty answer)\n"
-    "  Backspace, Left   erase the last character; Esc erases the whole entry\n"
-    "  F10               ends the program once the opening help screen has been\n"
-    "                    left, after the entry in progress is finished with Enter\n"
-    "                    (Shift, Ctrl or Alt with F10 do the same); gnome-terminal\n"
-    "                    may take F10 for its menu bar unless that is turned off\n"
-    "  Ctrl+\\            is Ctrl+Break (terminals send none): ends the program at\n"
-    "                    once, without a message\n"
-    "  Ctrl+C            is an ordinary key (code 3)\n"
-    "\n"
-    "When standard input is not a terminal, keystrokes are read from it, nothing\n"
-    "is drawn, and the final screen is written to standard output as 25 lines.\n"
-    "NO_COLOR set to a non-empty value turns the colours off.\n"
-    "\n"
-    "Exit status: 0 after F10, Ctrl+Break or the end of the input; 5, 6 or 11\n"
-    "after a run-time error report; 1 when the program cannot start; 2 for a\n"
-    "wrong argument; 128+n when ended by signal n.\n";
-
-void writeText(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+void writeText(int fd, std::string_view text) { writeAll(fd, text.data(), text.size()); }
 
 [[noreturn]] void failStartup(std::string_view message) {
     restoreTerminal();
@@ -189,22 +157,12 @@ int runHeadless() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string_view action;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg != "--help" && arg != "--version") {
-            std::fprintf(stderr, "pipehead: unknown argument '%s' (try pipehead --help)\n", argv[i]);
-            return kBadArguments;
-        }
-        if (action.empty()) action = arg;
-    }
-    if (action == "--help") {
-        writeText(STDOUT_FILENO, kHelpText);
-        return 0;
-    }
-    if (action == "--version") {
-        writeText(STDOUT_FILENO, "pipehead " PIPEHEAD_VERSION "\n");
-        return 0;
+    CommandLine line;
+    if (!parseCommandLine(argc, argv, line)) return kBadArguments;
+    switch (line.action) {
+        case CommandLine::Action::kHelp: writeText(STDOUT_FILENO, helpText()); return kStatusDone;
+        case CommandLine::Action::kVersion: writeText(STDOUT_FILENO, versionText()); return kStatusDone;
+        case CommandLine::Action::kRun: break;
     }
 
     std::set_terminate(onTerminate);

@@ -1,0 +1,20 @@
+// The command line: what the arguments ask for, and the texts of --help and
+// --version.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct CommandLine {
+    enum class Action { kRun, kHelp, kVersion };
+    Action action = Action::kRun;
+};
+
+// Reads the arguments into `line`. False for a wrong argument, with a
+// message on standard error (the program then ends with status 2). When
+// more than one of --help and --version is given, the first one counts.
+bool parseCommandLine(int argc, char** argv, CommandLine& line);
+
+// The texts written for --help and --version, each ending in a line end.
+std::string_view helpText();
+std::string versionText();

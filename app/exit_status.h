@@ -1,0 +1,29 @@
+// The exit statuses of the program, and the one-line message of an output
+// or input that failed.
+//
+//   0        F10, Ctrl+Break or the end of the input
+//   1        the program cannot start
+//   2        a wrong argument
+//   3        output or input failed (the final screen, a help or version
+//            text that could not be written; standard input that could not
+//            be read)
+//   5, 6, 11 a run-time error report (its number)
+//   128+n    ended by signal n
+#pragma once
+
+#include <string_view>
+
+inline constexpr int kStatusDone = 0;
+inline constexpr int kStartupFailed = 1;
+inline constexpr int kBadArguments = 2;
+inline constexpr int kInputOutputFailed = 3;
+
+// Writes "pipehead: cannot write <what>: <reason>" and a line end to
+// standard error, the reason being the text of `error` (an errno value).
+void reportCannotWrite(std::string_view what, int error);
+// The same for input: "pipehead: cannot read <what>: <reason>".
+void reportCannotRead(std::string_view what, int error);
+
+// The status of a run whose output or input failed: 3 where it would have
+// been 0; an error report's number (or any other status) stands.
+constexpr int statusAfterFailure(int status) { return status == kStatusDone ? kInputOutputFailed : status; }
