@@ -38,38 +38,31 @@ void solveColebrook() {
     }
 }
 
-}  // namespace
-
-void computeRelativeRoughness() {
-    step(401);
-    assign(rs.relRoughness, exact(12) * div(ext(rs.roughnessFt), ext(rs.pipeIdIn)));
-}
-
-void computeVelocity() {
-    step(402);
-    assign(rs.velocityFps, div(ext(rs.gpm) * single(0.408f), sq(ext(rs.pipeIdIn))));
-}
-
-void computeSection() {
+// Rows 4 and 6's decision: the Reynolds number, and laminar below 2000
+// (exactly 2000 is turbulent).
+void computeReynoldsAndRegime() {
     step(410);
     assign(rs.reynolds,
            div(ext(rs.gpm) * single(50.6f) * ext(rs.densityLbFt3), ext(rs.viscosityCp) * ext(rs.pipeIdIn)));
     step(411);
     show(4, kResultColumn, "Reynolds Number=", rs.reynolds);
-
-    // Exactly 2000 is turbulent.
     step(412);
     rs.laminar = checked(isLess(ext(rs.reynolds), exact(2000))) ? 1 : 0;
+}
 
+// Row 5, shown for laminar sections too.
+void computeFullyTurbulentFf() {
     step(413);
     assign(rs.invSqrtFfTurb, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f))));
     step(414);
     showDouble(5, kResultColumn, "Fully turbulent ff=", checked(fullyTurbulentFf()));
+}
 
+// Rows 6 and 7: 64/Re when laminar, else Colebrook's iterate squared back.
+void computeFrictionFactor() {
     step(415);
     const bool laminar = checked(isEqual(ext(rs.laminar), exact(1)));
     if (!laminar) solveColebrook();
-
     step(430);
     if (laminar) {
         show(6, kResultColumn, "Laminar flow");
@@ -82,29 +75,37 @@ void computeSection() {
     }
     step(433);
     show(7, kResultColumn, "Pipe friction factor=", rs.frictionFactor);
+}
 
+// Rows 8 and 9: the pipe's K, and the section's K with the K/ff sum turned
+// into K by the fully turbulent friction factor.
+void computeResistances() {
     step(434);
     assign(rs.kPiping, div(ext(rs.frictionFactor) * ext(rs.totalLengthFt) * exact(12), ext(rs.pipeIdIn)));
     step(435);
     show(8, kResultColumn, "K piping=", rs.kPiping);
-
     step(436);
     assign(rs.kFromKff, fullyTurbulentFf() * ext(rs.totalKff));
     step(437);
     assign(rs.sectionK, ext(rs.kPiping) + ext(rs.kFromKff) + ext(rs.totalSpecK));
     step(438);
     show(9, kResultColumn, "Section K=", rs.sectionK);
+}
 
+// Row 10; the run's first section keeps its velocity for the velocity head.
+void showSectionVelocity() {
     computeVelocity();
     step(439);
     show(10, kResultColumn, "Velocity (ft/sec)=", rs.velocityFps);
-
     step(440);
     if (checked(isEqual(ext(rs.morePipe), exact(0)))) {
         step(441);
         rs.firstVelocityFps = rs.velocityFps;
     }
+}
 
+// Rows 11 and 12, and the run's running sums of heads and elevations.
+void computeHeads() {
     step(442);
     {
         const Ext idPow4 = pow4(ext(rs.pipeIdIn));
@@ -112,7 +113,6 @@ void computeSection() {
     }
     step(443);
     show(11, kResultColumn, "Piping head loss (ft)=", rs.pipingHeadLossFt);
-
     step(444);
     assign(rs.sectionHeadLossFt, ext(rs.equipHeadFt) + ext(rs.pipingHeadLossFt) + ext(rs.elevChangeFt));
     step(445);
@@ -121,4 +121,26 @@ void computeSection() {
     assign(rs.totalElevFt, ext(rs.elevChangeFt) + ext(rs.totalElevFt));
     step(447);
     show(12, kResultColumn, "Section Head Loss (ft)= ", rs.sectionHeadLossFt);
+}
+
+}  // namespace
+
+void computeRelativeRoughness() {
+    step(401);
+    assign(rs.relRoughness, exact(12) * div(ext(rs.roughnessFt), ext(rs.pipeIdIn)));
+}
+
+void computeVelocity() {
+    step(402);
+    assign(rs.velocityFps, div(ext(rs.gpm) * single(0.408f), sq(ext(rs.pipeIdIn))));
+}
+
+// The section's results in the order the screen shows them.
+void computeSection() {
+    computeReynoldsAndRegime();
+    computeFullyTurbulentFf();
+    computeFrictionFactor();
+    computeResistances();
+    showSectionVelocity();
+    computeHeads();
 }
