@@ -41,80 +41,88 @@ constexpr int kPositionTooSmall = -4933;
 
 long double withSign(long double magnitude, bool negative) { return negative ? -magnitude : magnitude; }
 
-long double parseDecimal(std::string_view line, std::size_t& pos) {
-    bool negative = false;
-    if (at(line, pos, '+') || at(line, pos, '-')) {
-        negative = line[pos] == '-';
-        ++pos;
-    }
+bool readSign(std::string_view line, std::size_t& pos) {
+    if (!at(line, pos, '+') && !at(line, pos, '-')) return false;
+    return line[pos++] == '-';
+}
 
-    // The mantissa: M holds the first 18 significant digits exactly, n how
-    // many it holds, P the decimal position of the first significant digit
-    // (the number is 0.d1d2d3... times 10^P). Digits past the 18th are
-    // dropped without rounding but still move the point.
-    std::uint64_t m = 0;
-    int n = 0;
-    int p = 0;
+// The digits before the exponent: `digits` holds the first 18 significant
+// digits exactly, `count` how many it holds, `position` the decimal position
+// of the first significant digit (the number is 0.d1d2d3... times
+// 10^position). Digits past the 18th are dropped without rounding but still
+// move the point.
+struct Mantissa {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int position = 0;
     bool anyDigit = false;
     bool significant = false;
-    bool seenPoint = false;
-    while (pos < line.size()) {
-        const char c = line[pos];
-        if (c == '.') {
-            if (seenPoint) break;
-            seenPoint = true;
-        } else if (isDigit(c)) {
-            anyDigit = true;
-            const int d = c - '0';
-            if (!significant && d == 0) {
-                if (seenPoint) --p;  // a zero between the point and the first significant digit
-            } else {
-                significant = true;
-                if (!seenPoint) ++p;
-                if (n < kMaxSignificantDigits) {
-                    m = m * 10 + static_cast<std::uint64_t>(d);
-                    ++n;
-                }
-            }
-        } else {
-            break;
+
+    void addDigit(int d, bool afterPoint) {
+        anyDigit = true;
+        if (!significant && d == 0) {
+            if (afterPoint) --position;  // a zero between the point and the first significant digit
+            return;
         }
-        ++pos;
+        significant = true;
+        if (!afterPoint) ++position;
+        if (count < kMaxSignificantDigits) {
+            digits = digits * 10 + static_cast<std::uint64_t>(d);
+            ++count;
+        }
     }
+};
+
+Mantissa readMantissa(std::string_view line, std::size_t& pos) {
+    Mantissa m;
+    bool seenPoint = false;
+    for (; pos < line.size(); ++pos) {
+        const char c = line[pos];
+        if (c == '.' && !seenPoint)
+            seenPoint = true;
+        else if (isDigit(c))
+            m.addDigit(c - '0', seenPoint);
+        else
+            break;
+    }
+    return m;
+}
+
+// An exponent letter (E or D, either case), its sign and digits, capped at
+// 9999; 0 when there is none.
+int readExponent(std::string_view line, std::size_t& pos) {
+    if (pos >= line.size()) return 0;
+    const char c = line[pos];
+    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') return 0;
+    ++pos;
+    const bool negative = readSign(line, pos);
+    int e = 0;
+    for (; pos < line.size() && isDigit(line[pos]); ++pos) {
+        if (e < kExponentCap) e = std::min(e * 10 + (line[pos] - '0'), kExponentCap);
+    }
+    return negative ? -e : e;
+}
+
+// One exact integer and one multiplication or division by an exact-built
+// power of ten, so the value is the same however the digits were typed.
+long double magnitudeOf(const Mantissa& m, int exponent) {
+    const int position = m.position + exponent;
+    if (position >= kPositionTooLarge) return std::ldexp(1.0L, 127);
+    if (position <= kPositionTooSmall) return 0.0L;
+    const auto digits = static_cast<long double>(m.digits);
+    const int k = position - m.count;
+    return k >= 0 ? digits * powerOfTen(k) : digits / powerOfTen(-k);
+}
+
+long double parseDecimal(std::string_view line, std::size_t& pos) {
+    const bool negative = readSign(line, pos);
+    const Mantissa m = readMantissa(line, pos);
     // No digit at all (an empty line, a lone sign or point, words): zero,
     // and no exponent is looked for.
-    if (!anyDigit) return withSign(0.0L, negative);
-
-    int e = 0;
-    if (pos < line.size()) {
-        const char c = line[pos];
-        if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-            ++pos;
-            bool exponentNegative = false;
-            if (at(line, pos, '+') || at(line, pos, '-')) {
-                exponentNegative = line[pos] == '-';
-                ++pos;
-            }
-            while (pos < line.size() && isDigit(line[pos])) {
-                if (e < kExponentCap) e = std::min(e * 10 + (line[pos] - '0'), kExponentCap);
-                ++pos;
-            }
-            if (exponentNegative) e = -e;
-        }
-    }
-
-    if (!significant) return withSign(0.0L, negative);
-
-    const int position = p + e;
-    if (position >= kPositionTooLarge) return withSign(std::ldexp(1.0L, 127), negative);
-    if (position <= kPositionTooSmall) return withSign(0.0L, negative);
-
-    // One exact integer and one multiplication or division by an exact-built
-    // power of ten, so the value is the same however the digits were typed.
-    const long double mantissa = static_cast<long double>(m);
-    const int k = position - n;
-    const long double magnitude = k >= 0 ? mantissa * powerOfTen(k) : mantissa / powerOfTen(-k);
-    return withSign(magnitude, negative);
+    if (!m.anyDigit) return withSign(0.0L, negative);
+    const int exponent = readExponent(line, pos);
+    if (!m.significant) return withSign(0.0L, negative);
+    return withSign(magnitudeOf(m, exponent), negative);
 }
 
 // ---------------------------------------------------------------- radix
@@ -143,64 +151,69 @@ Suffix readSuffix(std::string_view line, std::size_t& pos) {
     return Suffix::kNone;
 }
 
-// `pos` stands on the '&'.
-long double parseRadix(std::string_view line, std::size_t& pos) {
-    ++pos;
-    unsigned base = 8;  // any other character selects octal and stays unread
-    if (pos < line.size()) {
-        switch (line[pos]) {
-            case 'H':
-            case 'h':
-                base = 16;
-                ++pos;
-                break;
-            case 'O':
-            case 'o':
-            case 'Q':
-            case 'q':
-                base = 8;
-                ++pos;
-                break;
-            case 'B':
-            case 'b':
-                base = 2;
-                ++pos;
-                break;
-            default: break;
-        }
+// The base letter after the '&': H, O or Q, B; any other character selects
+// octal and stays unread.
+unsigned readBase(std::string_view line, std::size_t& pos) {
+    if (pos >= line.size()) return 8;
+    switch (line[pos]) {
+        case 'H':
+        case 'h': ++pos; return 16;
+        case 'O':
+        case 'o':
+        case 'Q':
+        case 'q': ++pos; return 8;
+        case 'B':
+        case 'b': ++pos; return 2;
+        default: return 8;
     }
+}
 
+struct RadixDigits {
     std::uint64_t value = 0;
     bool anyDigit = false;
     bool overflow = false;
     bool leadingZero = false;
-    while (pos < line.size()) {
+};
+
+RadixDigits readRadixDigits(std::string_view line, std::size_t& pos, unsigned base) {
+    RadixDigits r;
+    for (; pos < line.size(); ++pos) {
         const int d = radixDigitValue(line[pos]);
         if (d < 0 || static_cast<unsigned>(d) >= base) break;
-        if (!anyDigit) leadingZero = d == 0;
-        anyDigit = true;
+        if (!r.anyDigit) r.leadingZero = d == 0;
+        r.anyDigit = true;
         // A digit that would carry the value past 64 bits makes it 0.
         const auto digit = static_cast<std::uint64_t>(d);
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / base) overflow = true;
-        if (!overflow) value = value * base + digit;
-        ++pos;
+        if (r.value > (std::numeric_limits<std::uint64_t>::max() - digit) / base) r.overflow = true;
+        if (!r.overflow) r.value = r.value * base + digit;
     }
-    const Suffix suffix = readSuffix(line, pos);
-    if (!anyDigit || overflow) return 0.0L;
+    return r;
+}
 
-    // The sign rules look at the unsigned value as read; they are disjoint
-    // (bit 63 set means the value is beyond 32 bits). A first digit 0 turns
-    // them all off.
-    auto result = static_cast<std::int64_t>(value);  // every 64-bit integer is exact in the extended type
-    if (!leadingZero) {
-        if (value <= 0xFFFFu && (value & 0x8000u) != 0 && suffix != Suffix::kAmp)
-            result = static_cast<std::int64_t>(value) - 0x10000;  // its 16-bit two's complement
-        else if (value > 0xFFFFu && value <= 0xFFFFFFFFu && (value & 0x80000000u) != 0 && suffix != Suffix::kAmpAmp)
-            result = static_cast<std::int64_t>(value) - 0x100000000;
-        else if (suffix == Suffix::kQuery && (value >> 63) != 0)
-            result = 0;
-    }
-    return static_cast<long double>(result);
+// The sign rules look at the unsigned value as read; they are disjoint
+// (bit 63 set means the value is beyond 32 bits). A first digit 0 turns
+// them all off.
+std::int64_t signedValue(const RadixDigits& r, Suffix suffix) {
+    const std::uint64_t value = r.value;
+    auto result = static_cast<std::int64_t>(value);
+    if (r.leadingZero) return result;
+    if (value <= 0xFFFFu && (value & 0x8000u) != 0 && suffix != Suffix::kAmp)
+        return result - 0x10000;  // its 16-bit two's complement
+    if (value > 0xFFFFu && value <= 0xFFFFFFFFu && (value & 0x80000000u) != 0 && suffix != Suffix::kAmpAmp)
+        return result - 0x100000000;
+    if (suffix == Suffix::kQuery && (value >> 63) != 0) return 0;
+    return result;
+}
+
+// `pos` stands on the '&'.
+long double parseRadix(std::string_view line, std::size_t& pos) {
+    ++pos;
+    const unsigned base = readBase(line, pos);
+    const RadixDigits r = readRadixDigits(line, pos, base);
+    const Suffix suffix = readSuffix(line, pos);
+    if (!r.anyDigit || r.overflow) return 0.0L;
+    // Every 64-bit integer is exact in the extended type.
+    return static_cast<long double>(signedValue(r, suffix));
 }
 
 }  // namespace
