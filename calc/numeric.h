@@ -32,6 +32,7 @@
 #include <limits>
 
 #include "console/float_fault.h"
+#include "console/single_range.h"
 
 namespace numeric {
 
@@ -71,11 +72,6 @@ inline bool comparable(Ext a, Ext b) {
 inline bool isLess(Ext a, Ext b) { return comparable(a, b) && a < b; }
 inline bool isLessOrEqual(Ext a, Ext b) { return comparable(a, b) && a <= b; }
 inline bool isEqual(Ext a, Ext b) { return comparable(a, b) && a == b; }
-
-// Values from here on round to infinity: FLT_MAX plus half of its last place
-// (the tie goes to the even neighbour, which is 2^128).
-inline constexpr Ext kFloatOverflowFrom = 0x1.ffffffp127L;
-static_assert(kFloatOverflowFrom == static_cast<Ext>(std::numeric_limits<float>::max()) + 0x1p103L);
 
 inline float store(Ext value) {
     if (std::isnan(value)) {

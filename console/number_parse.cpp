@@ -7,6 +7,7 @@
 
 #include "console/float_fault.h"
 #include "console/power_of_ten.h"
+#include "console/single_range.h"
 
 namespace {
 
@@ -245,10 +246,7 @@ std::string parseTextItem(std::string_view line, std::size_t& pos) {
 }
 
 float roundEntryToSingle(long double value) {
-    // The smallest magnitude that rounds to infinity: halfway between the
-    // largest single and 2^128 (the tie goes to the even 2^128).
-    const long double overflowFrom = std::ldexp(2.0L - std::ldexp(1.0L, -24), 127);
-    if (std::isfinite(value) && std::fabs(value) >= overflowFrom) {
+    if (std::isfinite(value) && std::fabs(value) >= kFloatOverflowFrom) {
         recordFloatFault(kFaultOverflow);
         return std::signbit(value) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     }
