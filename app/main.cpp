@@ -10,8 +10,8 @@
 //                      and /dev/tty cannot be opened), or the terminal's modes
 //                      cannot be read or set (tcgetattr/tcsetattr fail)
 //   "Program too big"  the resources the program needs at start cannot be
-//                      had: no descriptors for the wake pipe, no thread for
-//                      the keyboard reader, no memory (std::bad_alloc)
+//                      had: no thread for the keyboard reader, no memory
+//                      (std::bad_alloc)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,9 +108,8 @@ void setUpTerminal(TerminalSetup& t) {
         std::exit(kStartupFailed);
     }
 
-    if (!t.reader.openWakePipe()) tooBig();
     setTerminalResetOutput(t.outFd);
-    installSignalHandlers(t.reader.wakeFd());
+    installSignalHandlers();
     if (!enterRawMode()) noDos();
 
     t.renderer =

@@ -1,17 +1,84 @@
 #include "console/keyboard.h"
 
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
 
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+#else
+#include <condition_variable>
+#endif
+
 namespace {
 
+// A word that changes whenever its one sleeper should look at its condition
+// again. `sleeping` spares the waker the wake-up call when nobody sleeps.
+struct WakeWord {
+    std::atomic<std::uint32_t> value{0};
+    std::atomic<bool> sleeping{false};
+};
+
+#if defined(__linux__)
+
+std::uint32_t* futexWord(WakeWord& w) { return reinterpret_cast<std::uint32_t*>(&w.value); }
+
+// Returns at once when the word is no longer `seen`; otherwise when woken or
+// interrupted by a signal.
+void sleepUntilChanged(WakeWord& w, std::uint32_t seen) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer runs a signal's handler only when the thread next enters
+    // a function it intercepts, and a futex is not one: a sleep that a signal
+    // interrupts would be restarted with the handler still waiting. So here
+    // the sleep ends now and then, and the caller's next look runs it.
+    const timespec timeout{0, 20'000'000};
+    ::syscall(SYS_futex, futexWord(w), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+#else
+    ::syscall(SYS_futex, futexWord(w), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+#endif
+}
+
+void wakeSleeper(WakeWord& w) { ::syscall(SYS_futex, futexWord(w), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+
+#else
+
+std::mutex sleepMutex;
+std::condition_variable sleepChanged;
+
+void sleepUntilChanged(WakeWord& w, std::uint32_t seen) {
+    std::unique_lock lock(sleepMutex);
+    sleepChanged.wait(lock, [&] { return w.value.load() != seen; });
+}
+
+void wakeSleeper(WakeWord&) {
+    { std::lock_guard lock(sleepMutex); }
+    sleepChanged.notify_all();
+}
+
+#endif
+
+// Waker side: the change it announces is made before the call.
+void bump(WakeWord& w) {
+    w.value.fetch_add(1);
+    if (w.sleeping.exchange(false)) wakeSleeper(w);
+}
+
+// Sleeper side: `seen` was read before the condition was looked at, so a
+// change made since then ends the sleep at once.
+void sleepOn(WakeWord& w, std::uint32_t seen) {
+    w.sleeping.store(true);
+    if (w.value.load() == seen) sleepUntilChanged(w, seen);
+    w.sleeping.store(false);
+}
+
+WakeWord keyWait;  // the calculator's wait for keys, breaks, marks, notices
+
 std::mutex queueMutex;
-std::condition_variable queueChanged;
 std::deque<Keystroke> queue;  // guarded by queueMutex
-bool wakeRequested = false;   // guarded by queueMutex
-unsigned long pushes = 0;     // guarded by queueMutex; counts queued keys
 
 std::atomic<bool> endOfInput{false};
 std::atomic<bool> repaintWanted{false};
@@ -26,9 +93,8 @@ void queueKeystroke(Keystroke key) {
     {
         std::lock_guard lock(queueMutex);
         queue.push_back(key);
-        ++pushes;
     }
-    queueChanged.notify_one();
+    bump(keyWait);
 }
 
 bool takeQueuedKeystroke(Keystroke& key) {
@@ -58,24 +124,18 @@ Keystroke takeOneKeyBuffer() {
 }
 void emptyOneKeyBuffer() { oneKey.reset(); }
 
-void wakeKeyWait() {
-    {
-        std::lock_guard lock(queueMutex);
-        wakeRequested = true;
-    }
-    queueChanged.notify_one();
-}
+void wakeKeyWait() { bump(keyWait); }
 
 void signalInputEnded() {
     endOfInput = true;
-    wakeKeyWait();
+    bump(keyWait);
 }
 
 bool inputEnded() { return endOfInput; }
 
 void requestRepaint() {
     repaintWanted = true;
-    wakeKeyWait();
+    bump(keyWait);
 }
 
 void setKeyFeeder(KeyFeeder f) { feeder = std::move(f); }
@@ -83,14 +143,7 @@ void setRepaintHandler(std::function<void()> handler) { repaintHandler = std::mo
 
 bool waitForKeyboard(const std::function<bool()>& ready) {
     for (;;) {
-        unsigned long seen;
-        {
-            // Noted before the condition is looked at, so a key queued
-            // while it is being looked at still ends the sleep below.
-            std::lock_guard lock(queueMutex);
-            seen = pushes;
-            wakeRequested = false;
-        }
+        const std::uint32_t seen = keyWait.value.load();
         if (repaintWanted.exchange(false) && repaintHandler) repaintHandler();
         if (ready()) return true;
         if (endOfInput) return false;
@@ -98,8 +151,7 @@ bool waitForKeyboard(const std::function<bool()>& ready) {
             if (!feeder()) endOfInput = true;
             continue;
         }
-        std::unique_lock lock(queueMutex);
-        queueChanged.wait(lock, [seen] { return wakeRequested || pushes != seen; });
+        sleepOn(keyWait, seen);
     }
 }
 
@@ -108,6 +160,4 @@ void resetKeyboard() {
     oneKey.reset();
     endOfInput = false;
     repaintWanted = false;
-    std::lock_guard lock(queueMutex);
-    wakeRequested = false;
 }

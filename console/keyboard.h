@@ -6,6 +6,19 @@
 // by a feeder the wait calls on the calculator's thread whenever it needs one
 // more key press. Either way every press goes through interceptKeyPress
 // (traps.h) at the moment it is read.
+//
+// The hand-off between the two threads. Every change the calculator's wait
+// must look at (a key queued, a break or a trap mark, the end of the input,
+// a repaint request) bumps one 32-bit word, and the wait sleeps on that word
+// with the value it saw before it looked at its condition, so no change is
+// missed between the look and the sleep. Only a change made while the wait
+// is asleep, or about to sleep, costs a wake-up call; a typed key costs the
+// reader one wake and the calculator one sleep. On Linux the word is a futex
+// and nothing on either side takes a lock that the other can hold for long
+// (the queue's lock guards a handful of instructions). Elsewhere the same
+// word is waited on with a mutex and a condition variable; a platform with a
+// native wait on an address (WaitOnAddress) puts it in sleepUntilChanged and
+// wakeSleeper of keyboard.cpp, the only two places that know the form.
 #pragma once
 
 #include <atomic>
@@ -28,7 +41,9 @@ void emptyOneKeyBuffer();
 // --- notices from the input side ---
 void signalInputEnded();  // end of file, hangup or read error on the keyboard
 bool inputEnded();
-void requestRepaint();  // the terminal needs drawing again (resize, resume)
+// The terminal needs drawing again (resize, resume). Async-signal-safe where
+// the hand-off is a futex (Linux): a signal handler may call it.
+void requestRepaint();
 // Wakes a blocked wait so it looks at its condition again (after a break or
 // a trap mark changed).
 void wakeKeyWait();

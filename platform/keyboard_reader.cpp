@@ -1,117 +1,143 @@
 #include "platform/keyboard_reader.h"
 
-#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <vector>
 
 #include "console/keyboard.h"
 #include "console/traps.h"
-#include "platform/key_decoder.h"
-#include "platform/signals.h"
 
 namespace {
 
-constexpr char kWakeStop = 'q';
+constexpr int kInterruptSignal = SIGURG;
+constexpr std::size_t kReadBytes = 256;
 
-void interceptAll(std::vector<KeyPress>& presses) {
-    for (const KeyPress& p : presses) interceptKeyPress(p);
-    presses.clear();
+void onInterrupt(int) {}
+
+void installInterruptHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: the interrupted call returns EINTR
+    ::sigaction(kInterruptSignal, &sa, nullptr);
+}
+
+// The signals the reader takes; the thread starts with all of them blocked.
+void openReaderSignals() {
+    sigset_t open;
+    sigemptyset(&open);
+    for (int signo : {kInterruptSignal, SIGTTIN, SIGTTOU, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS})
+        sigaddset(&open, signo);
+    ::pthread_sigmask(SIG_UNBLOCK, &open, nullptr);
+}
+
+void sleepMicroseconds(long us) {
+    timespec ts{0, us * 1000};
+    ::nanosleep(&ts, nullptr);
 }
 
 }  // namespace
 
-KeyboardReader::~KeyboardReader() {
-    stop();
-    for (int& fd : wake_) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-}
-
-bool KeyboardReader::openWakePipe() { return ::pipe2(wake_, O_NONBLOCK | O_CLOEXEC) == 0; }
+KeyboardReader::~KeyboardReader() { stop(); }
 
 void KeyboardReader::start(int ttyFd) {
     tty_ = ttyFd;
-    thread_ = std::thread([this] { run(); });
+    stopping_ = false;
+    finished_ = false;
+    installInterruptHandler();
+    // Created with every signal blocked, so none reaches it before run()
+    // opens the few it takes.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (...) {
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        throw;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 void KeyboardReader::stop() {
     if (!thread_.joinable()) return;
-    const char byte = kWakeStop;
-    for (;;) {
-        const ssize_t n = ::write(wake_[1], &byte, 1);
-        if (n == 1) break;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            // Full of repaint requests the reader is about to take.
-            pollfd p{wake_[1], POLLOUT, 0};
-            ::poll(&p, 1, -1);
-            continue;
-        }
-        break;
-    }
+    stopping_ = true;
+    interruptUntilFinished();
     thread_.join();
 }
 
-void KeyboardReader::run() {
-    KeyDecoder decoder;
-    std::vector<KeyPress> presses;
-    std::uint8_t buf[256];
-    // Once the terminal has ended, only the wake pipe is watched, until the
-    // request to stop: the thread lives as long as the program's use of it.
-    bool ttyOpen = true;
-    const auto endOfInput = [&] {
-        decoder.flush(presses);
-        interceptAll(presses);
-        signalInputEnded();
-        ttyOpen = false;
-    };
-    for (;;) {
-        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {tty_, POLLIN, 0}};
-        const int timeout = ttyOpen && decoder.waiting() ? KeyDecoder::kEscTimeoutMs : -1;
-        const int ready = ::poll(fds, ttyOpen ? 2 : 1, timeout);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            if (ttyOpen) endOfInput();
-            return;
-        }
-        if (ready == 0) {
-            // Nothing followed within the Esc timeout: a lone Esc.
-            decoder.flush(presses);
-            interceptAll(presses);
-            continue;
-        }
-        if (fds[0].revents & POLLIN) {
-            char bytes[64];
-            bool repaint = false;
-            ssize_t n;
-            while ((n = ::read(wake_[0], bytes, sizeof bytes)) > 0) {
-                for (ssize_t i = 0; i < n; ++i) {
-                    if (bytes[i] == kWakeStop) return;
-                    repaint = repaint || bytes[i] == kWakeRepaint;
-                }
-            }
-            if (repaint && ttyOpen) requestRepaint();
-        }
-        const short ttyEvents = ttyOpen ? fds[1].revents : 0;
-        if (ttyEvents == 0) continue;
-        if (ttyEvents & POLLIN) {
-            const ssize_t n = ::read(tty_, buf, sizeof buf);
-            if (n > 0) {
-                // Each press is intercepted as soon as its last byte is decoded.
-                for (ssize_t i = 0; i < n; ++i) {
-                    decoder.feed(buf[i], presses);
-                    interceptAll(presses);
-                }
-                continue;
-            }
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        }
-        // End of file, EIO, or a hangup with nothing left to read.
-        endOfInput();
+// The thread may be blocked in a read or a poll; the
+// signal ends each with EINTR. It is sent again until the thread has gone,
+// for one that came between the thread's look at stopping_ and its call.
+void KeyboardReader::interruptUntilFinished() {
+    while (!finished_.load()) {
+        ::pthread_kill(thread_.native_handle(), kInterruptSignal);
+        for (int i = 0; i < 20 && !finished_.load(); ++i) sleepMicroseconds(50);
     }
+}
+
+void KeyboardReader::run() {
+    openReaderSignals();
+    while (!stopping_.load() && readOnce()) {}
+    // After the end of the input the thread waits for the stop (each of its
+    // signals ends a pause), so it ends when the program's use of it does.
+    while (!stopping_.load()) ::pause();
+    finished_ = true;
+}
+
+// One read of the terminal (after the Esc timeout's wait, if the decoder
+// holds the start of a sequence). False once the input has ended.
+bool KeyboardReader::readOnce() {
+    if (decoder_.waiting() && !waitForTheRestOfASequence()) return true;
+    std::uint8_t buf[kReadBytes];
+    const ssize_t n = ::read(tty_, buf, sizeof buf);
+    if (n > 0) {
+        decodeAndIntercept(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    if (n < 0 && errno == EINTR) return true;
+    if (n < 0 && errno == EAGAIN) {
+        // A descriptor someone made non-blocking: wait, do not spin.
+        pollfd p{tty_, POLLIN, 0};
+        ::poll(&p, 1, -1);
+        return true;
+    }
+    endOfInput();  // end of file, EIO (hangup), or another error
+    return false;
+}
+
+// True when more bytes (or the end) can be read; false when the Esc timeout
+// passed first (the held bytes are then flushed) or a signal came.
+bool KeyboardReader::waitForTheRestOfASequence() {
+    pollfd p{tty_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, KeyDecoder::kEscTimeoutMs);
+    if (ready == 0) flushDecoder();
+    return ready > 0;
+}
+
+// Each press is intercepted as soon as its last byte is decoded.
+void KeyboardReader::decodeAndIntercept(const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        decoder_.feed(bytes[i], presses_);
+        interceptDecoded();
+    }
+}
+
+void KeyboardReader::flushDecoder() {
+    decoder_.flush(presses_);
+    interceptDecoded();
+}
+
+void KeyboardReader::interceptDecoded() {
+    for (const KeyPress& p : presses_) interceptKeyPress(p);
+    presses_.clear();
+}
+
+void KeyboardReader::endOfInput() {
+    flushDecoder();
+    signalInputEnded();
 }

@@ -1,21 +1,31 @@
 // The keyboard reader thread of a terminal.
 //
-// It blocks in poll() on the terminal and on a wake pipe, with no timeout
-// except the Esc timeout while the decoder holds the start of a sequence; an
-// idle program makes no system call. Each byte read goes through the decoder,
-// and each key press it completes goes through interceptKeyPress at once (a
-// trapped F10 or Ctrl+Break is marked at the moment of the press, every other
-// key is queued). End of file, EIO or a hangup on the terminal signal the
-// end of the input, and the terminal is not looked at again: the thread
-// never spins on a dead terminal, and waits for the request to stop.
+// It blocks in read() on the terminal, and in poll() only while the decoder
+// holds the start of a sequence (for at most the Esc timeout); an idle
+// program makes no system call. Each byte read goes through the decoder, and
+// each key press it completes goes through interceptKeyPress at once (a
+// trapped F10 or Ctrl+Break is marked at the moment of the press, every
+// other key is queued), so a typed key costs one read and the queue's
+// hand-off (keyboard.h). End of file, EIO or a hangup on the terminal signal
+// the end of the input, and the terminal is not read again: the thread never
+// spins on a dead terminal, and sleeps until the stop.
 //
-// The wake pipe carries single bytes: a repaint request from a signal
-// handler (resize, resume), turned into requestRepaint() so the repaint runs
-// on the calculator's thread even while it waits for a key, and the request
-// to stop.
+// Signals. The thread blocks every signal whose default ends the process
+// except the faults a thread raises itself (SEGV, BUS, ILL, FPE, TRAP, SYS,
+// which the kernel would otherwise deliver with their default action): a
+// signal sent to the process is taken by another thread. It leaves TTIN
+// and TTOU open, so a read from the background stops the job as usual
+// instead of failing with EIO. SIGURG (ignored by default, unused otherwise)
+// gets a handler that does nothing, installed without SA_RESTART: stop()
+// sends it to the thread to end a blocking read or poll with EINTR.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <thread>
+#include <vector>
+
+#include "platform/key_decoder.h"
 
 class KeyboardReader {
 public:
@@ -24,22 +34,27 @@ public:
     KeyboardReader& operator=(const KeyboardReader&) = delete;
     ~KeyboardReader();
 
-    // Makes the wake pipe (non-blocking, close-on-exec). False when no
-    // descriptor can be had.
-    bool openWakePipe();
-    // The write end, for the signal handlers.
-    int wakeFd() const { return wake_[1]; }
-
     // Starts reading `ttyFd` on a thread of its own. Throws std::system_error
     // when no thread can be had.
     void start(int ttyFd);
-    // Asks the thread to stop and waits for it.
+    // Asks the thread to stop and waits for it; nothing is read after it
+    // returns.
     void stop();
 
 private:
     void run();
+    bool readOnce();
+    bool waitForTheRestOfASequence();
+    void decodeAndIntercept(const std::uint8_t* bytes, std::size_t count);
+    void flushDecoder();
+    void interceptDecoded();
+    void endOfInput();
+    void interruptUntilFinished();
 
     int tty_ = -1;
-    int wake_[2] = {-1, -1};
+    KeyDecoder decoder_;
+    std::vector<KeyPress> presses_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> finished_{false};
     std::thread thread_;
 };

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cerrno>
 
+#include "console/keyboard.h"
 #include "platform/raw_mode.h"
 
 namespace {
 
-int wakeWriteFd = -1;
 // Cleared when the terminal is given back for good.
 std::atomic<bool> ownTerminal{false};
 
@@ -37,17 +37,10 @@ void setDefault(int signo) {
     ::sigaction(signo, &sa, nullptr);
 }
 
-// A full pipe already holds a repaint request; nothing is lost.
-void wakeForRepaint() {
-    if (wakeWriteFd < 0) return;
-    const char byte = kWakeRepaint;
-    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &byte, 1);
-}
-
 void takeTerminalBack() {
     if (!ownTerminal.load()) return;
     enterRawMode();
-    wakeForRepaint();
+    requestRepaint();
 }
 
 // Sent from outside: the terminal back as found, then the usual status of
@@ -76,7 +69,7 @@ void onContinue(int) {
 
 void onResize(int) {
     const int savedErrno = errno;
-    wakeForRepaint();
+    requestRepaint();
     errno = savedErrno;
 }
 
@@ -99,8 +92,7 @@ void onStop(int signo) {
 
 }  // namespace
 
-void installSignalHandlers(int wakeFd) {
-    wakeWriteFd = wakeFd;
+void installSignalHandlers() {
     ownTerminal.store(true);
     for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
         if (!startedIgnored(signo)) install(signo, onTermination, 0);

@@ -13,17 +13,13 @@
 //   SIGPIPE                         ignored (a closed terminal shows as EPIPE)
 //
 // Handlers do only async-signal-safe work: restoreTerminal() (raw_mode.h),
-// sigaction, raise, _exit, and one write() of a byte to the wake pipe, which
-// the keyboard reader turns into requestRepaint(), so the repaint itself
-// runs on the calculator's thread.
+// sigaction, raise, _exit, and requestRepaint() (keyboard.h, async-signal-safe
+// on Linux), which wakes the calculator's key wait, so the repaint itself runs
+// on the calculator's thread.
 #pragma once
 
-// The byte a handler writes to the wake pipe for a repaint.
-inline constexpr char kWakeRepaint = 'r';
-
-// Installs the handlers above; `wakeFd` is the write end of the reader's
-// wake pipe (non-blocking). Call once the terminal's modes are saved.
-void installSignalHandlers(int wakeFd);
+// Installs the handlers above. Call once the terminal's modes are saved.
+void installSignalHandlers();
 
 // SIGPIPE ignored (for every mode of the program).
 void ignoreBrokenPipe();

@@ -1,10 +1,17 @@
 // The keyboard queue fed from another thread, as the terminal's reader
 // thread feeds it: keys arrive in order, the wait sleeps without using CPU,
-// and a break or a trap event wakes it.
+// and a break or a trap event wakes it. Then the reader itself over a pipe:
+// trapped keys are marked when read, a lone Esc times out, the end of the
+// input and a stop end the thread.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <thread>
 
+#include "platform/keyboard_reader.h"
 #include "tests/console_fixture.h"
 
 namespace {
@@ -112,6 +119,76 @@ TEST_F(ThreadedKeyboardTest, ManyPressesRacingPollsRunTheHandlerOncePerPoll) {
     EXPECT_GE(runs.load(), 1);
     EXPECT_LE(runs.load(), polls + 1);
     EXPECT_FALSE(eventIsPending());
+}
+
+// ------------------------------------------------------------ the reader over a pipe
+
+class ReaderOverPipe : public ThreadedKeyboardTest {
+protected:
+    void SetUp() override {
+        ThreadedKeyboardTest::SetUp();
+        ASSERT_EQ(::pipe2(fds_, O_CLOEXEC), 0);
+        reader_.start(fds_[0]);
+    }
+    void TearDown() override {
+        reader_.stop();
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+        ThreadedKeyboardTest::TearDown();
+    }
+    void send(std::string_view bytes) {
+        ASSERT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void closeWriteEnd() {
+        ::close(fds_[1]);
+        fds_[1] = -1;
+    }
+    // Waits (at most 5 s) until `done` holds.
+    static bool eventually(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(10ms);
+        return done();
+    }
+
+    int fds_[2] = {-1, -1};
+    KeyboardReader reader_;
+};
+
+TEST_F(ReaderOverPipe, TrappedKeyBehindQueuedKeysIsMarkedWhenRead) {
+    static int runs = 0;
+    runs = 0;
+    trapFunctionKey(10, [] { ++runs; });
+    enableFunctionKey(10);
+    send("12\x1b[21~3");  // F10 as xterm sends it, between digits
+    ASSERT_TRUE(eventually([] { return eventIsPending(); })) << "F10 waits for the calculator to take keys";
+    pollEvents();
+    EXPECT_EQ(runs, 1);
+    std::string got;
+    for (int i = 0; i < 3; ++i) got += static_cast<char>(waitForKeystroke().ch);
+    EXPECT_EQ(got, "123");
+}
+
+TEST_F(ReaderOverPipe, LoneEscBecomesTheEscKeyAfterItsTimeout) {
+    send("\x1b");
+    const Keystroke k = waitForKeystroke();
+    EXPECT_EQ(k.ch, 27);
+    EXPECT_EQ(k.scan, scan::kEsc);
+}
+
+TEST_F(ReaderOverPipe, EndOfInputEndsTheProgramAtTheNextWait) {
+    send("7");
+    closeWriteEnd();
+    EXPECT_EQ(waitForKeystroke().ch, '7');
+    EXPECT_EQ(runToEnd([] { (void)waitForKeystroke(); }), 0);
+    EXPECT_TRUE(inputEnded());
+}
+
+TEST_F(ReaderOverPipe, StopEndsABlockedReadAndNothingIsReadAfterIt) {
+    std::this_thread::sleep_for(20ms);  // the reader is in its read
+    reader_.stop();
+    send("late");
+    char buf[8];
+    EXPECT_EQ(::read(fds_[0], buf, sizeof buf), 4) << "bytes sent after the stop stay for whoever reads next";
+    EXPECT_FALSE(keystrokeQueued());
 }
 
 }  // namespace

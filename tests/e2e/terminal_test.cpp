@@ -315,18 +315,4 @@ TEST(TerminalStartup, DumbTerminalIsRefused) {
     EXPECT_EQ(s.output(), "No DOS 2.0+");
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// (The sanitizers' own start-up needs descriptors of its own.)
-TEST(TerminalStartup, NoDescriptorsForTheWakePipeIsProgramTooBig) {
-    // Standard input, output, error and one more for the loader: the wake
-    // pipe's two cannot be had.
-    PtySession s(PtySession::Options{}.limitFiles(4));
-    const RunEnd end = s.waitForEnd();
-    ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(s.output(), "Program too big");
-    EXPECT_EQ(s.modes().c_lflag, s.modesAtStart().c_lflag);
-}
-#endif
-
 }  // namespace
