@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -147,25 +148,41 @@ int runHeadless() {
         tooBig();
     }
     setDisplay(&display);
-    const int status = runProgram();
+    int status = runProgram();
     setDisplay(nullptr);
-    writeScreenText(theScreen, STDOUT_FILENO, localeIsUtf8());
+    if (const int error = headlessInputError()) {
+        reportCannotRead("standard input", error);
+        status = statusAfterFailure(status);
+    }
+    if (!writeScreenText(theScreen, STDOUT_FILENO, localeIsUtf8())) {
+        reportCannotWrite("the final screen to standard output", errno);
+        status = statusAfterFailure(status);
+    }
     return status;
+}
+
+// Writes a text the user asked for to standard output; the status.
+int writeAsked(std::string_view text, std::string_view what) {
+    if (writeAll(STDOUT_FILENO, text.data(), text.size())) return kStatusDone;
+    reportCannotWrite(what, errno);
+    return kInputOutputFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that has gone shows as a failed write (EPIPE), which is
+    // reported, never as a silent death.
+    ignoreBrokenPipe();
     CommandLine line;
     if (!parseCommandLine(argc, argv, line)) return kBadArguments;
     switch (line.action) {
-        case CommandLine::Action::kHelp: writeText(STDOUT_FILENO, helpText()); return kStatusDone;
-        case CommandLine::Action::kVersion: writeText(STDOUT_FILENO, versionText()); return kStatusDone;
+        case CommandLine::Action::kHelp: return writeAsked(helpText(), "the help text to standard output");
+        case CommandLine::Action::kVersion: return writeAsked(versionText(), "the version text to standard output");
         case CommandLine::Action::kRun: break;
     }
 
     std::set_terminate(onTerminate);
-    ignoreBrokenPipe();
     std::setlocale(LC_CTYPE, "");
     return ::isatty(STDIN_FILENO) ? runOnTerminal() : runHeadless();
 }

@@ -27,7 +27,10 @@ constexpr std::string_view kHelpText =
     "\n"
     "Exit status: 0 after F10, Ctrl+Break or the end of the input; 5, 6 or 11\n"
     "after a run-time error report; 1 when the program cannot start; 2 for a\n"
-    "wrong argument; 128+n when ended by signal n.\n";
+    "wrong argument; 3 when output or input failed (the final screen, this text\n"
+    "or the version could not be written, or standard input could not be read;\n"
+    "a message on standard error says why) unless an error report's number or\n"
+    "a signal's status applies; 128+n when ended by signal n.\n";
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/headless.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,17 +51,41 @@ private:
     bool ended_ = false;
 };
 
-// Bytes of a file descriptor, read in blocks; false at its end or on an error.
+// The errno of the read that ended the input (0: its end, or not ended).
+int inputError = 0;
+
+// Waits until `fd` has input (or an end or error for read() to tell).
+void waitReadable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
+}
+
+// One read(): the bytes read, 0 at the end, -1 on a failure (errno set). An
+// interrupted read is tried again; a descriptor with nothing yet is waited on.
+ssize_t readWaiting(int fd, void* buf, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, size);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        waitReadable(fd);
+    }
+}
+
+// Bytes of a file descriptor, read in blocks; false from its end or a
+// failed read on.
 class FdBytes {
 public:
     explicit FdBytes(int fd) : fd_(fd) {}
     bool operator()(std::uint8_t& byte) {
         if (pos_ == len_) {
-            ssize_t n;
-            do {
-                n = ::read(fd_, buf_, sizeof buf_);
-            } while (n < 0 && errno == EINTR);
-            if (n <= 0) return false;
+            if (ended_) return false;
+            const ssize_t n = readWaiting(fd_, buf_, sizeof buf_);
+            if (n < 0) inputError = errno;
+            if (n <= 0) {
+                ended_ = true;
+                return false;
+            }
             pos_ = 0;
             len_ = static_cast<std::size_t>(n);
         }
@@ -72,6 +97,7 @@ private:
     int fd_;
     std::uint8_t buf_[4096];
     std::size_t pos_ = 0, len_ = 0;
+    bool ended_ = false;
 };
 
 }  // namespace
@@ -82,9 +108,12 @@ KeyFeeder scriptFeeder(ByteSource nextByte) {
 }
 
 void startHeadlessInput(int inFd) {
+    inputError = 0;
     auto bytes = std::make_shared<FdBytes>(inFd);
     setKeyFeeder(scriptFeeder([bytes](std::uint8_t& byte) { return (*bytes)(byte); }));
 }
+
+int headlessInputError() { return inputError; }
 
 std::string screenAsText(const Screen& screen, bool utf8) {
     std::string text;

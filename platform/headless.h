@@ -9,7 +9,7 @@
 // anything else is the Esc key and then that byte) and the same
 // interception. So every key acts at the point of the dialogue it was typed
 // for, and a script gives the same screen every time. The end of the input
-// (the decoder flushed first) ends the feeding.
+// (the decoder flushed first) ends the feeding; so does a failed read.
 //
 // Nothing is drawn while the program runs. When it ends, the final 80x25
 // screen is written to standard output as 25 lines, trailing blanks
@@ -39,8 +39,15 @@ using ByteSource = std::function<bool(std::uint8_t&)>;
 // press of it has been taken.
 KeyFeeder scriptFeeder(ByteSource nextByte);
 
-// Sets the key feeder that reads key presses from `inFd`.
+// Sets the key feeder that reads key presses from `inFd`. A read that
+// finds nothing yet (EAGAIN) or is interrupted (EINTR) waits for input; any
+// other failure ends the input as its end does, and is kept for
+// headlessInputError().
 void startHeadlessInput(int inFd);
+
+// The errno of the failed read that ended the input started last; 0 when
+// it ended at its end, or has not ended.
+int headlessInputError();
 
 // The screen as text: 25 lines, each ended by a line feed, trailing blanks
 // trimmed, every cell's character as its glyph (UTF-8 or "?").

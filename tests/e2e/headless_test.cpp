@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -36,14 +38,55 @@ struct ScriptRun {
     }
 };
 
-// Runs the program with `input` as its standard input (a pipe, then its end).
+// What the program's standard input and output are.
+struct Stdio {
+    enum class In {
+        kPipe,                // the input, then its end
+        kNonBlockingInParts,  // a non-blocking pipe; the input's second half comes 200 ms later
+        kDirectory,           // a read fails with EISDIR
+        kClosed,              // EBADF
+    } in = In::kPipe;
+    enum class Out {
+        kPipe,
+        kFullNonBlocking,  // a non-blocking pipe, already full, drained after 200 ms
+        kDevFull,          // ENOSPC
+        kClosed,           // EBADF
+        kReaderGone,       // a pipe with no reader: EPIPE
+    } out = Out::kPipe;
+};
+
+// What fills the pipe of Out::kFullNonBlocking before the program starts;
+// taken off the front of what is read.
+std::string fillPipe(int fd) {
+    std::string filler;
+    const std::string block(512, '#');
+    for (;;) {
+        const ssize_t n = ::write(fd, block.data(), block.size());
+        if (n <= 0) break;
+        filler.append(block, 0, static_cast<std::size_t>(n));
+    }
+    return filler;
+}
+
+// Runs the program with `input` as its standard input (a pipe, then its end,
+// unless `io` says otherwise).
 ScriptRun runScript(std::string_view input, std::vector<std::string> args = {},
-                    const std::vector<std::pair<std::string, const char*>>& env = {}) {
+                    const std::vector<std::pair<std::string, const char*>>& env = {}, Stdio io = {}) {
     ::signal(SIGPIPE, SIG_IGN);  // the program may end before it has read everything
     int in[2], out[2], err[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    if (io.in == Stdio::In::kNonBlockingInParts) ::fcntl(in[0], F_SETFL, O_NONBLOCK);
+    std::string filler;
+    if (io.out == Stdio::Out::kFullNonBlocking) {
+        ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+        filler = fillPipe(out[1]);
+    }
+    if (io.out == Stdio::Out::kReaderGone) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
     args.insert(args.begin(), PIPEHEAD_BINARY);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -56,8 +99,19 @@ ScriptRun runScript(std::string_view input, std::vector<std::string> args = {},
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();  // no controlling terminal: /dev/tty is not the test's
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
+        switch (io.in) {
+            case Stdio::In::kPipe:
+            case Stdio::In::kNonBlockingInParts: ::dup2(in[0], 0); break;
+            case Stdio::In::kDirectory: ::dup2(::open("/", O_RDONLY | O_DIRECTORY), 0); break;
+            case Stdio::In::kClosed: ::close(0); break;
+        }
+        switch (io.out) {
+            case Stdio::Out::kPipe:
+            case Stdio::Out::kFullNonBlocking:
+            case Stdio::Out::kReaderGone: ::dup2(out[1], 1); break;
+            case Stdio::Out::kDevFull: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
+            case Stdio::Out::kClosed: ::close(1); break;
+        }
         ::dup2(err[1], 2);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
@@ -65,18 +119,27 @@ ScriptRun runScript(std::string_view input, std::vector<std::string> args = {},
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    for (std::string_view left = input; !left.empty();) {
-        const ssize_t n = ::write(in[1], left.data(), left.size());
-        if (n <= 0) break;
-        left.remove_prefix(static_cast<std::size_t>(n));
+    const std::size_t half = io.in == Stdio::In::kNonBlockingInParts ? input.size() / 2 : input.size();
+    const auto writeInput = [&](std::string_view part) {
+        for (std::string_view left = part; !left.empty();) {
+            const ssize_t n = ::write(in[1], left.data(), left.size());
+            if (n <= 0) break;
+            left.remove_prefix(static_cast<std::size_t>(n));
+        }
+    };
+    writeInput(input.substr(0, half));
+    if (half < input.size()) {
+        ::poll(nullptr, 0, 200);
+        writeInput(input.substr(half));
     }
     ::close(in[1]);
+    if (io.out == Stdio::Out::kFullNonBlocking) ::poll(nullptr, 0, 200);
 
     ScriptRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
-    int open = 2;
+    int open = out[0] >= 0 ? 2 : 1;
     while (open > 0 && std::chrono::steady_clock::now() < deadline) {
         if (::poll(fds, 2, 100) <= 0) continue;
         for (int i = 0; i < 2; ++i) {
@@ -98,6 +161,8 @@ ScriptRun runScript(std::string_view input, std::vector<std::string> args = {},
     int st = 0;
     ::waitpid(pid, &st, 0);
     run.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    EXPECT_EQ(run.out.substr(0, filler.size()), filler);
+    run.out.erase(0, filler.size());
     return run;
 }
 
@@ -110,6 +175,9 @@ std::string row(std::string left, std::string_view right = "") {
 }
 
 const std::string kHyphens(75, '-');
+
+// A Pipe ID of 0: the run ends in error report 11.
+constexpr std::string_view kErrorReportScript = " 0\r100\r\r\r\r100\r\r\rs\r";
 
 // Two sections, the totals, no pump, one new flow of 150 gpm; the input
 // ends at the next "New gpm" question.
@@ -216,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, UntimedEscape,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Headless, ErrorReportEndsWithItsNumber) {
-    const ScriptRun run = runScript(" 0\r100\r\r\r\r100\r\r\rs\r");
+    const ScriptRun run = runScript(kErrorReportScript);
     EXPECT_EQ(run.status, 11);
     bool found = false;
     for (const std::string& line : run.lines())
@@ -239,6 +307,80 @@ TEST(Headless, ControlCodesArePrintedAsTheirGlyphs) {
     EXPECT_EQ(ascii.row(4), "Pipe ID (inches)? ??? ?");
     for (const ScriptRun* run : {&utf8, &ascii})
         for (unsigned char c : run->out) ASSERT_TRUE(c >= 32 || c == '\n') << "raw byte " << int(c);
+}
+
+// Output the user asked for that cannot be written: one line on standard
+// error naming what and why, and status 3 unless the run ends with a status
+// of its own (an error report's number stands).
+struct FailedOutput {
+    const char* name;
+    std::vector<std::string> args;
+    std::string_view input;
+    Stdio::Out out;
+    int status;
+    std::string_view what;
+    int error;
+};
+
+void PrintTo(const FailedOutput& c, std::ostream* os) { *os << c.name; }
+
+class FailedOutputs : public ::testing::TestWithParam<FailedOutput> {};
+
+TEST_P(FailedOutputs, AreReportedOnStandardErrorWithStatusThree) {
+    const FailedOutput& c = GetParam();
+    const ScriptRun run = runScript(c.input, c.args, {}, Stdio{Stdio::In::kPipe, c.out});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "pipehead: cannot write " + std::string(c.what) + ": " + std::strerror(c.error) + "\n");
+}
+
+constexpr std::string_view kFinalScreen = "the final screen to standard output";
+constexpr std::string_view kHelp = "the help text to standard output";
+constexpr std::string_view kVersion = "the version text to standard output";
+using Out = Stdio::Out;
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FailedOutputs,
+    ::testing::Values(
+        FailedOutput{"FinalScreenToAFullDevice", {}, " ", Out::kDevFull, 3, kFinalScreen, ENOSPC},
+        FailedOutput{"FinalScreenToAClosedOutput", {}, " ", Out::kClosed, 3, kFinalScreen, EBADF},
+        FailedOutput{"FinalScreenToAPipeWithoutReader", {}, " ", Out::kReaderGone, 3, kFinalScreen, EPIPE},
+        FailedOutput{"ErrorReportKeepsItsNumber", {}, kErrorReportScript, Out::kDevFull, 11, kFinalScreen, ENOSPC},
+        FailedOutput{"HelpToAFullDevice", {"--help"}, "", Out::kDevFull, 3, kHelp, ENOSPC},
+        FailedOutput{"HelpToAClosedOutput", {"--help"}, "", Out::kClosed, 3, kHelp, EBADF},
+        FailedOutput{"HelpToAPipeWithoutReader", {"--help"}, "", Out::kReaderGone, 3, kHelp, EPIPE},
+        FailedOutput{"VersionToAFullDevice", {"--version"}, "", Out::kDevFull, 3, kVersion, ENOSPC},
+        FailedOutput{"VersionToAPipeWithoutReader", {"--version"}, "", Out::kReaderGone, 3, kVersion, EPIPE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Headless, AFullNonBlockingOutputIsWaitedForNotCutShort) {
+    const ScriptRun plain = runScript(twoSectionScript());
+    const ScriptRun run = runScript(twoSectionScript(), {}, {}, Stdio{Stdio::In::kPipe, Out::kFullNonBlocking});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, plain.out);
+}
+
+TEST(Headless, ANonBlockingInputIsWaitedForToItsEnd) {
+    const ScriptRun plain = runScript(twoSectionScript());
+    const ScriptRun run = runScript(twoSectionScript(), {}, {}, Stdio{Stdio::In::kNonBlockingInParts});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, plain.out) << "the keys of the second half were read too";
+}
+
+// Input that cannot be read ends the run as its end does (the final screen
+// is written), with one line naming the error and status 3.
+TEST(Headless, AnInputThatCannotBeReadIsReportedWithStatusThree) {
+    struct Case {
+        Stdio::In in;
+        int error;
+    };
+    for (const Case c : {Case{Stdio::In::kDirectory, EISDIR}, Case{Stdio::In::kClosed, EBADF}}) {
+        const ScriptRun run = runScript("", {}, {}, Stdio{c.in});
+        EXPECT_EQ(run.status, 3) << std::strerror(c.error);
+        EXPECT_EQ(run.err, "pipehead: cannot read standard input: " + std::string(std::strerror(c.error)) + "\n");
+        EXPECT_EQ(run.row(24), "                          Space key to continue") << run.out;
+    }
 }
 
 TEST(Arguments, HelpNamesTheKeysAndEndsWithStatusZero) {
