@@ -75,7 +75,8 @@ void sleepOn(WakeWord& w, std::uint32_t seen) {
     w.sleeping.store(false);
 }
 
-WakeWord keyWait;  // the calculator's wait for keys, breaks, marks, notices
+WakeWord keyWait;   // the calculator's wait for keys, breaks, marks, notices
+WakeWord roomWait;  // the reader's wait for room in the queue
 
 std::mutex queueMutex;
 std::deque<Keystroke> queue;  // guarded by queueMutex
@@ -86,6 +87,9 @@ std::atomic<bool> repaintWanted{false};
 std::optional<Keystroke> oneKey;
 KeyFeeder feeder;
 std::function<void()> repaintHandler;
+
+// Caller holds queueMutex.
+bool queueFull() { return queue.size() >= kKeyQueueLimit; }
 
 }  // namespace
 
@@ -98,22 +102,45 @@ void queueKeystroke(Keystroke key) {
 }
 
 bool takeQueuedKeystroke(Keystroke& key) {
-    std::lock_guard lock(queueMutex);
-    if (queue.empty()) return false;
-    key = queue.front();
-    queue.pop_front();
+    bool roomMade = false;
+    {
+        std::lock_guard lock(queueMutex);
+        if (queue.empty()) return false;
+        const bool wasFull = queueFull();
+        key = queue.front();
+        queue.pop_front();
+        roomMade = wasFull && !queueFull();
+    }
+    if (roomMade) bump(roomWait);
     return true;
 }
 
 void discardQueuedKeystrokes() {
-    std::lock_guard lock(queueMutex);
-    queue.clear();
+    {
+        std::lock_guard lock(queueMutex);
+        queue.clear();
+    }
+    bump(roomWait);
 }
 
 bool keystrokeQueued() {
     std::lock_guard lock(queueMutex);
     return !queue.empty();
 }
+
+bool waitForKeyQueueRoom(const std::atomic<bool>& quit) {
+    for (;;) {
+        const std::uint32_t seen = roomWait.value.load();
+        if (quit.load()) return false;
+        {
+            std::lock_guard lock(queueMutex);
+            if (!queueFull()) return true;
+        }
+        sleepOn(roomWait, seen);
+    }
+}
+
+void releaseKeyQueueRoomWait() { bump(roomWait); }
 
 bool oneKeyBufferFull() { return oneKey.has_value(); }
 void fillOneKeyBuffer(Keystroke key) { oneKey = key; }

@@ -19,18 +19,33 @@
 // word is waited on with a mutex and a condition variable; a platform with a
 // native wait on an address (WaitOnAddress) puts it in sleepUntilChanged and
 // wakeSleeper of keyboard.cpp, the only two places that know the form.
+//
+// The queue is bounded by its reader, not by a refusal: a reader waits in
+// waitForKeyQueueRoom before each read of the terminal, so at most
+// kKeyQueueLimit keystrokes plus one read's worth are ever queued, and the
+// rest waits in the terminal's own input buffer. queueKeystroke itself never
+// blocks (a feeder or a test may queue from the calculator's thread).
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 
 #include "console/keystroke.h"
+
+inline constexpr std::size_t kKeyQueueLimit = 4096;
 
 // --- queue (thread-safe) ---
 void queueKeystroke(Keystroke key);        // interception side
 bool takeQueuedKeystroke(Keystroke& key);  // calculator side; false when empty
 void discardQueuedKeystrokes();
 bool keystrokeQueued();
+
+// Reader side: returns once fewer than kKeyQueueLimit keystrokes wait
+// (true), or once `quit` is set and releaseKeyQueueRoomWait() has been
+// called (false). Sleeps without using CPU meanwhile.
+bool waitForKeyQueueRoom(const std::atomic<bool>& quit);
+void releaseKeyQueueRoomWait();
 
 // --- one-key buffer (calculator thread only) ---
 bool oneKeyBufferFull();

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kInterruptSignal = SIGURG;
-constexpr std::size_t kReadBytes = 256;
+constexpr std::size_t kReadBytes = 256;  // at most this many keys past the queue's limit
 
 void onInterrupt(int) {}
 
@@ -66,11 +66,12 @@ void KeyboardReader::start(int ttyFd) {
 void KeyboardReader::stop() {
     if (!thread_.joinable()) return;
     stopping_ = true;
+    releaseKeyQueueRoomWait();
     interruptUntilFinished();
     thread_.join();
 }
 
-// The thread may be blocked in a read or a poll; the
+// The thread may be blocked in a read, a poll or the wait for room; the
 // signal ends each with EINTR. It is sent again until the thread has gone,
 // for one that came between the thread's look at stopping_ and its call.
 void KeyboardReader::interruptUntilFinished() {
@@ -82,7 +83,7 @@ void KeyboardReader::interruptUntilFinished() {
 
 void KeyboardReader::run() {
     openReaderSignals();
-    while (!stopping_.load() && readOnce()) {}
+    while (!stopping_.load() && waitForKeyQueueRoom(stopping_) && readOnce()) {}
     // After the end of the input the thread waits for the stop (each of its
     // signals ends a pause), so it ends when the program's use of it does.
     while (!stopping_.load()) ::pause();

@@ -6,7 +6,10 @@
 // each key press it completes goes through interceptKeyPress at once (a
 // trapped F10 or Ctrl+Break is marked at the moment of the press, every
 // other key is queued), so a typed key costs one read and the queue's
-// hand-off (keyboard.h). End of file, EIO or a hangup on the terminal signal
+// hand-off (keyboard.h). Before each read the reader waits until the queue
+// has room (kKeyQueueLimit): behind a long paste the rest waits in the
+// terminal's input buffer, and its keys are intercepted when the reader
+// reaches them. End of file, EIO or a hangup on the terminal signal
 // the end of the input, and the terminal is not read again: the thread never
 // spins on a dead terminal, and sleeps until the stop.
 //
@@ -17,7 +20,7 @@
 // and TTOU open, so a read from the background stops the job as usual
 // instead of failing with EIO. SIGURG (ignored by default, unused otherwise)
 // gets a handler that does nothing, installed without SA_RESTART: stop()
-// sends it to the thread to end a blocking read or poll with EINTR.
+// sends it to the thread to end a blocking read, poll or wait with EINTR.
 #pragma once
 
 #include <atomic>

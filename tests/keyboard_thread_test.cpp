@@ -1,9 +1,12 @@
 // The keyboard queue fed from another thread, as the terminal's reader
 // thread feeds it: keys arrive in order, the wait sleeps without using CPU,
 // and a break or a trap event wakes it. Then the reader itself over a pipe:
-// trapped keys are marked when read, a lone Esc times out, the end of the
-// input and a stop end the thread.
+// a paste far beyond the queue's limit stays in the pipe until the
+// calculator takes keys, trapped keys are marked when read, a lone Esc
+// times out, the end of the input and a stop end the thread.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -132,8 +135,10 @@ protected:
     }
     void TearDown() override {
         reader_.stop();
-        for (int fd : fds_)
-            if (fd >= 0) ::close(fd);
+        // A writer still blocked on a full pipe gets EPIPE once nobody reads.
+        ::close(fds_[0]);
+        if (writer_.joinable()) writer_.join();
+        if (fds_[1] >= 0) ::close(fds_[1]);
         ThreadedKeyboardTest::TearDown();
     }
     void send(std::string_view bytes) {
@@ -151,7 +156,43 @@ protected:
 
     int fds_[2] = {-1, -1};
     KeyboardReader reader_;
+    std::thread writer_;
 };
+
+TEST_F(ReaderOverPipe, PasteFarBeyondTheLimitWaitsInThePipeAndLosesNoKey) {
+    constexpr std::size_t kPaste = 50 * kKeyQueueLimit;
+    const std::size_t pipeBytes = static_cast<std::size_t>(::fcntl(fds_[1], F_GETPIPE_SZ));
+    std::string paste;
+    for (std::size_t i = 0; i < kPaste; ++i) paste += static_cast<char>('a' + i % 26);
+    std::atomic<std::size_t> written{0};
+    writer_ = std::thread([&] {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        for (std::size_t at = 0; at < paste.size();) {
+            const ssize_t n = ::write(fds_[1], paste.data() + at, std::min<std::size_t>(4096, paste.size() - at));
+            if (n <= 0) return;
+            at += static_cast<std::size_t>(n);
+            written = at;
+        }
+    });
+    // The calculator takes nothing: the writer stalls once the queue is at
+    // its limit (plus one read) and the pipe is full.
+    std::size_t seen = 0;
+    for (int quiet = 0; quiet < 20; std::this_thread::sleep_for(10ms)) {
+        const std::size_t now = written.load();
+        quiet = now == seen ? quiet + 1 : 0;
+        seen = now;
+    }
+    EXPECT_LT(seen, kPaste) << "the reader took the whole paste into memory";
+    EXPECT_LE(seen, pipeBytes + kKeyQueueLimit + 256);
+
+    std::string got;
+    while (got.size() < kPaste) got += static_cast<char>(waitForKeystroke().ch);
+    EXPECT_TRUE(got == paste) << "keys lost or reordered";
+    EXPECT_EQ(written.load(), kPaste);
+}
 
 TEST_F(ReaderOverPipe, TrappedKeyBehindQueuedKeysIsMarkedWhenRead) {
     static int runs = 0;
