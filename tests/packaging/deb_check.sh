@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The Debian package as built by scripts/package: its files, its control
+# fields, and the program unpacked from it running.
+#
+#   deb_check.sh PACKAGE.deb
+set -euo pipefail
+deb=$1
+fail() {
+    echo "$deb: $*" >&2
+    exit 1
+}
+
+case "$(basename "$deb")" in
+    pipehead_*_"$(dpkg --print-architecture)".deb) ;;
+    *) fail "not named pipehead_<version>_<arch>.deb" ;;
+esac
+
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+expected=$(printf '%s\n' ./usr/bin/pipehead ./usr/share/man/man1/pipehead.1)
+[ "$files" = "$expected" ] || fail "holds other files than the program and its manual page: $files"
+
+for field in Package Version Architecture Maintainer Description Depends; do
+    [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = pipehead ] || fail "the package is not named pipehead"
+# The dependencies are worked out from the binary: at least the C library.
+dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' || fail "Depends lacks libc6: $(dpkg-deb -f "$deb" Depends)"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+version=$("$root/usr/bin/pipehead" --version) || fail "the installed program failed: $version"
+[ "$(head -1 <<<"$version")" = "pipehead $(dpkg-deb -f "$deb" Version)" ] ||
+    fail "the installed program says '$version', the package $(dpkg-deb -f "$deb" Version)"
+[ -s "$root/usr/share/man/man1/pipehead.1" ] || fail "the manual page is empty"
+echo "package: $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB; depends on $(dpkg-deb -f "$deb" Depends))"
