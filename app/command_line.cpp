@@ -7,7 +7,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         CommandLine::Action action;
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             action = CommandLine::Action::kHelp;
         } else if (arg == "--version") {
             action = CommandLine::Action::kVersion;

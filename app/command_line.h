@@ -11,8 +11,9 @@ struct CommandLine {
 };
 
 // Reads the arguments into `line`. False for a wrong argument, with a
-// message on standard error (the program then ends with status 2). When
-// more than one of --help and --version is given, the first one counts.
+// message on standard error (the program then ends with status 2). -h is
+// --help. When more than one of them and --version is given, the first one
+// counts.
 bool parseCommandLine(int argc, char** argv, CommandLine& line);
 
 // The texts written for --help and --version, each ending in a line end.

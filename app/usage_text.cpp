@@ -4,7 +4,7 @@
 namespace {
 
 constexpr std::string_view kHelpText =
-    "Usage: pipehead [--help | --version]\n"
+    "Usage: pipehead [-h | --help | --version]\n"
     "\n"
     "A full-screen calculator of head loss and pumping power for incompressible\n"
     "flow through pipe sections in series (US customary units). It needs a\n"
@@ -36,4 +36,8 @@ constexpr std::string_view kHelpText =
 
 std::string_view helpText() { return kHelpText; }
 
-std::string versionText() { return "pipehead " PIPEHEAD_VERSION "\n"; }
+std::string versionText() {
+    return "pipehead " PIPEHEAD_VERSION
+           "\n"
+           "Copyright (C) 2026 the pipehead developers\n";
+}

@@ -389,12 +389,17 @@ TEST(Arguments, HelpNamesTheKeysAndEndsWithStatusZero) {
     EXPECT_EQ(run.err, "");
     for (const char* word : {"Usage: pipehead", "F10", "Ctrl+\\", "Ctrl+Break", "gnome-terminal", "Ctrl+C"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    const ScriptRun shortForm = runScript("", {"-h"});
+    EXPECT_EQ(shortForm.status, 0);
+    EXPECT_EQ(shortForm.out, run.out) << "-h is --help";
 }
 
 TEST(Arguments, VersionPrintsTheVersion) {
     const ScriptRun run = runScript("", {"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("pipehead [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << run.out;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("pipehead [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                                                     "Copyright \\(C\\) [0-9]{4} the pipehead developers\n")))
+        << run.out;
 }
 
 class BadArguments : public ::testing::TestWithParam<std::vector<std::string>> {};
@@ -409,7 +414,7 @@ TEST_P(BadArguments, GetOneLineOnStandardErrorAndStatusTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadArguments,
-                         ::testing::Values(std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-h"},
+                         ::testing::Values(std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-x"},
                                            std::vector<std::string>{"input.txt"},
                                            std::vector<std::string>{"--help", "extra"}));
 
