@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package as built by scripts/package: its files, its control
-# fields, and the program unpacked from it running.
+# fields, the program unpacked from it running, and its manual page.
 #
 #   deb_check.sh PACKAGE.deb
 set -euo pipefail
@@ -16,7 +16,7 @@ case "$(basename "$deb")" in
 esac
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
-expected=$(printf '%s\n' ./usr/bin/pipehead ./usr/share/man/man1/pipehead.1)
+expected=$(printf '%s\n' ./usr/bin/pipehead ./usr/share/man/man1/pipehead.1.gz)
 [ "$files" = "$expected" ] || fail "holds other files than the program and its manual page: $files"
 
 for field in Package Version Architecture Maintainer Description Depends; do
@@ -32,5 +32,8 @@ dpkg -x "$deb" "$root"
 version=$("$root/usr/bin/pipehead" --version) || fail "the installed program failed: $version"
 [ "$(head -1 <<<"$version")" = "pipehead $(dpkg-deb -f "$deb" Version)" ] ||
     fail "the installed program says '$version', the package $(dpkg-deb -f "$deb" Version)"
-[ -s "$root/usr/share/man/man1/pipehead.1" ] || fail "the manual page is empty"
+# The manual page is compressed, as Debian has it, and renders as the
+# source does.
+gzip -dc "$root/usr/share/man/man1/pipehead.1.gz" >"$root/pipehead.1" || fail "the manual page is no gzip file"
+"$(dirname "$0")/manual_page_check.sh" "$root/pipehead.1" || fail "its manual page does not render cleanly"
 echo "package: $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB; depends on $(dpkg-deb -f "$deb" Depends))"
