@@ -23,6 +23,7 @@
 
 #include "bench/output_minimum.h"
 #include "bench/pty_figures.h"
+#include "tests/worked_dialogues.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ constexpr int kTimeoutMs = 10000;
 // Two sections, the totals, pumping power and one new-flow estimate, typed
 // after the key that leaves the help screen; F10 then ends the program
 // after the Enter of the entry it was pressed in.
-constexpr std::string_view kTwoSections =
-    "2.067\r100\r\r\r\r100\r\r\rs\ry\r60\ry\r4.026\r250\r\r68\r\r0.5\r\ry\r10\r25\ry\ry\rn\r0.8\r0.9\ry\r150\r";
+const std::string kTwoSections = std::string(kWorkedFirstSection) + "y\r" + std::string(kWorkedSecondSection) +
+                                 std::string(kWorkedPumping) + std::string(kWorkedNewFlow);
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "pipehead_pty_bench: %s\n", what.c_str());

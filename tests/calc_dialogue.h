@@ -9,6 +9,14 @@
 
 #include "calc/run_state.h"
 #include "tests/console_fixture.h"
+#include "tests/worked_dialogues.h"
+
+// Entry lines as keys: each line followed by Enter.
+inline std::string enterLines(std::initializer_list<std::string_view> lines) {
+    std::string keys;
+    for (std::string_view l : lines) (keys += l) += '\r';
+    return keys;
+}
 
 class CalcTest : public ConsoleTest {
 protected:
@@ -19,27 +27,16 @@ protected:
         return runToEnd([] { runCalculator(); });
     }
 
-    // A list entry: every value, then the empty entry that ends it.
-    void list(std::initializer_list<std::string_view> values) {
-        for (std::string_view v : values) line(v);
-        line("");
-    }
-
-    // The first section of the worked examples: water at 60 F, commercial
-    // steel, 2.067 in, 100 ft, no fittings, 100 gpm, no heads. Starts with
-    // the key that leaves the help screen.
+    // The first section of the worked examples (tests/worked_dialogues.h),
+    // starting with the key that leaves the help screen.
     void typeWorkedFirstSection() {
         type(" ");
-        line("2.067");
-        list({"100"});
-        list({});
-        list({});
-        line("100");
-        line("");
-        line("");
-        line("s");
+        type(kWorkedFirstSection);
+    }
+    // "More pipe" answered y and the worked second section.
+    void typeWorkedSecondSection() {
         line("y");
-        line("60");
+        type(kWorkedSecondSection);
     }
 
     // The text at (row, column) and, for every cell of it, the colour.

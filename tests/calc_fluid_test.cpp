@@ -12,7 +12,7 @@ protected:
     // A first section up to the fluid question, with the worked example's pipe.
     void typeUpToFluid() {
         type(" ");
-        for (const char* entry : {"2.067", "100", "", "", "", "100", "", "", "s"}) line(entry);
+        type(kWorkedFirstPipe);
     }
     // "More pipe" yes and a second section up to its "Same temperature".
     void typeSecondSectionUpToTemperature() {

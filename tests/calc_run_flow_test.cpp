@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, MorePipeNoTest, ::testing::Values("n", "Y", ""
 
 TEST_F(RunFlowTest, NewGpmNoResetsTheRunAndStartsAFirstSectionAgain) {
     typeWorkedFirstSection();
-    for (const char* e : {"y", "4.026", "250", "", "68", "", "0.5", "", "y", "10", "25", "y", "y", "n", "0.8", "0.9",
-                          "y", "150", "n"}) {
-        line(e);
-    }
+    typeWorkedSecondSection();
+    type(kWorkedPumping);
+    type(kWorkedNewFlow);
+    line("n");
     ASSERT_EQ(runProgram(), 0);
     for (float RunState::*number : kNumbers) EXPECT_EQ(runState.*number, 0);
     EXPECT_EQ(runState.revisionText, "rev 7-09-02") << "set again at the restart point";

@@ -13,9 +13,7 @@ protected:
     // "More pipe".
     void typeWorkedRun(int sections) {
         typeWorkedFirstSection();
-        if (sections == 2) {
-            for (const char* e : {"y", "4.026", "250", "", "68", "", "0.5", "", "y", "10", "25", "y", "y"}) line(e);
-        }
+        if (sections == 2) typeWorkedSecondSection();
         line("n");
     }
 };

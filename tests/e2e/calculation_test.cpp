@@ -17,7 +17,7 @@ TEST(Calculation, TwoSectionsWithPumpingPowerAndANewFlowAtATerminal) {
     ASSERT_TRUE(waitForPipeIdPrompt(s));
     EXPECT_EQ(s.rowText(5), "");
     EXPECT_EQ(s.rowText(4), "Pipe ID (inches)?");
-    s.send(std::string(kWorkedSecondSection) + "n\r0.8\r0.9\ry\r150\r");
+    s.send(std::string(kWorkedSecondSection) + std::string(kWorkedPumping) + std::string(kWorkedNewFlow));
     // Waiting at the next "New gpm" entry: its prompt asked again, the cursor after it.
     ASSERT_TRUE(s.waitUntil([&] {
         return s.textAt(23, 40, 28) == "System delta (psi)= 39.70868" && s.cursorVisible() && s.cursorRow() == 22 &&

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/worked_dialogues.h"
 
 inline constexpr std::string_view kHelpLastLine = "Space key to continue";  // row 24, column 27
 inline constexpr std::string_view kTitleLine =
@@ -38,14 +39,6 @@ inline ::testing::AssertionResult leaveHelp(PtySession& s) {
     s.send(" ");
     return waitForPipeIdPrompt(s);
 }
-
-// The first section of the worked example (water at 60 F, commercial steel,
-// 2.067 in, 100 ft, 100 gpm), typed as keys from the Pipe ID prompt on.
-inline constexpr std::string_view kWorkedFirstSection = "2.067\r100\r\r\r\r100\r\r\rs\ry\r60\r";
-// The second section (4.026 in, 250 ft, K/ff 68, K 0.5, the same gpm, 10 ft
-// of equipment head, 25 ft of elevation, the same pipe and temperature),
-// typed after "More pipe" is answered y.
-inline constexpr std::string_view kWorkedSecondSection = "4.026\r250\r\r68\r\r0.5\r\ry\r10\r25\ry\ry\r";
 
 // Whether the program is still running after `ms` without anything more.
 inline bool stillRunningAfter(PtySession& s, int ms) { return !s.waitForEnd(ms).ended; }

@@ -86,8 +86,8 @@ constexpr double kSpinShare = 0.2;
 // Exactly 10,000 keys: the rest of the first section's answers, then later
 // sections again and again, cut off wherever the count ends.
 std::string tenThousandKeys() {
-    std::string keys = "67\r100\r\r\r\r100\r\r\rs\ry\r60\r";
-    while (keys.size() < 10000) keys += "y\r4.026\r250\r\r68\r\r0.5\r\ry\r10\r25\ry\ry\r";
+    std::string keys(kWorkedFirstSection.substr(3));  // after the "2.0" typed before
+    while (keys.size() < 10000) keys += "y\r" + std::string(kWorkedSecondSection);
     keys.resize(10000);
     return keys;
 }
