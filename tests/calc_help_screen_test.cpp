@@ -65,23 +65,32 @@ TEST_F(HelpScreenTest, RowsInTheirColumnsAndColours) {
 
 // Exactly one keystroke is taken and kept in keyText; the next one is the
 // first of the calculator's entries.
-TEST_F(HelpScreenTest, AnyKeyLeavesTheHelpScreen) {
-    const std::pair<KeyPress, std::string> cases[] = {
-        {keys::ch(' '), " "},
-        {keys::enter(), "\r"},
-        {keys::ch('q'), "q"},
-        {keys::right(), std::string("\0\x4d", 2)},
-        {keys::f10(), std::string("\0\x44", 2)},  // not trapped yet
-    };
-    for (const auto& [key, text] : cases) {
-        SetUp();
-        press(key);
-        type("7");
-        ASSERT_EQ(runProgram(), 0);
-        expectRow(4, "Pipe ID (inches)? 7");
-        EXPECT_EQ(runState.keyText, text);
-    }
+struct AnyKeyCase {
+    const char* name;
+    KeyPress key;
+    std::string keyText;
+};
+
+const AnyKeyCase kAnyKeys[] = {
+    {"Space", keys::ch(' '), " "},
+    {"Enter", keys::enter(), "\r"},
+    {"Letter", keys::ch('q'), "q"},
+    {"RightArrow", keys::right(), std::string("\0\x4d", 2)},
+    {"F10NotTrappedYet", keys::f10(), std::string("\0\x44", 2)},
+};
+
+class AnyKeyTest : public CalcTest, public ::testing::WithParamInterface<AnyKeyCase> {};
+
+TEST_P(AnyKeyTest, LeavesTheHelpScreen) {
+    press(GetParam().key);
+    type("7");
+    ASSERT_EQ(runProgram(), 0);
+    expectRow(4, "Pipe ID (inches)? 7");
+    EXPECT_EQ(runState.keyText, GetParam().keyText);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, AnyKeyTest, ::testing::ValuesIn(kAnyKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpScreenTest, CtrlBreakDuringTheWaitEndsTheProgramAtTheKeyRead) {
     press(keys::ctrlBreak());

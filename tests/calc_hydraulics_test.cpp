@@ -1,7 +1,6 @@
 // Section hydraulics as the screen shows them: the worked examples as whole
 // dialogues, and the run's running totals they leave in the record.
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/calc_dialogue.h"
@@ -15,21 +14,13 @@ struct Line {
 
 struct WorkedSection {
     const char* name;
-    std::vector<std::string> entries;  // typed lines after the key that leaves the help screen
+    std::string keys;  // typed after the key that leaves the help screen
     std::vector<Line> results;
 };
 
-// The first section of the worked examples, as typed.
-const std::vector<std::string> kWater60Steel = {"2.067", "100", "", "", "", "100", "", "", "s", "y", "60"};
-
-std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const WorkedSection kWorkedSections[] = {
     {"OneSectionWater60Steel",
-     kWater60Steel,
+     std::string(kWorkedFirstSection),
      {{4, "Reynolds Number= 134975 "},
       {5, "Fully turbulent ff= 1.93719159157352E-2 "},
       {6, "Turbulent flow"},
@@ -39,10 +30,8 @@ const WorkedSection kWorkedSections[] = {
       {10, "Velocity (ft/sec)= 9.549469 "},
       {11, "Piping head loss (ft)= 17.82378 "},
       {12, "Section Head Loss (ft)=  17.82378 "}}},
-    // Same flow, pipe type and water; 4.026 in, 250 ft, K/ff 68, K 0.5, 10 ft
-    // equipment head, 25 ft elevation change.
     {"SecondSectionWithFittingsAndHeads",
-     join(kWater60Steel, {"y", "4.026", "250", "", "68", "", "0.5", "", "y", "10", "25", "y", "y"}),
+     std::string(kWorkedFirstSection) + "y\r" + std::string(kWorkedSecondSection),
      {{4, "Reynolds Number= 69297.89 "},
       {5, "Fully turbulent ff= 1.66144713486623E-2 "},
       {6, "Turbulent flow"},
@@ -55,20 +44,20 @@ const WorkedSection kWorkedSections[] = {
     // Drawn tubing at a low turbulent Reynolds number: the first pass
     // changes the iterate by more than itself, so a second pass follows.
     {"SmoothPipeTakesTwoPasses",
-     {"1", "10", "", "", "", "1", "", "", "t", "y", "60"},
+     enterLines({"1", "10", "", "", "", "1", "", "", "t", "y", "60"}),
      {{4, "Reynolds Number= 2789.933 "},
       {5, "Fully turbulent ff= 1.11145418097827E-2 "},
       {6, "Turbulent flow"},
       {7, "Pipe friction factor= 4.312585E-2 "}}},
     {"ReynoldsExactly2000IsTurbulent",
-     {"1", "", "", "", "2000", "", "", "s", "n", "50.6", "1"},
+     enterLines({"1", "", "", "", "2000", "", "", "s", "n", "50.6", "1"}),
      {{4, "Reynolds Number= 2000 "}, {6, "Turbulent flow"}}},
     {"ReynoldsJustBelow2000IsLaminar",
-     {"1", "", "", "", "1999.99", "", "", "s", "n", "50.6", "1"},
+     enterLines({"1", "", "", "", "1999.99", "", "", "s", "n", "50.6", "1"}),
      {{4, "Reynolds Number= 1999.99 "}, {6, "Laminar flow"}, {7, "Pipe friction factor= 3.200016E-2 "}}},
     // No pipe and no fittings: the heads enter the section head unchanged.
     {"EquipmentHeadAndElevationOnly",
-     {"2.067", "", "", "", "100", "12", "-3", "s", "y", "60"},
+     enterLines({"2.067", "", "", "", "100", "12", "-3", "s", "y", "60"}),
      {{8, "K piping= 0 "},
       {9, "Section K= 0 "},
       {11, "Piping head loss (ft)= 0 "},
@@ -79,7 +68,7 @@ class WorkedSectionTest : public CalcTest, public ::testing::WithParamInterface<
 
 TEST_P(WorkedSectionTest, ShowsItsResultsAtColumn40) {
     type(" ");
-    for (const std::string& entry : GetParam().entries) line(entry);
+    type(GetParam().keys);
     ASSERT_EQ(runProgram(), 0);  // ends at the "More pipe" wait
     ASSERT_EQ(trimmedRow(17), "More pipe (y/n) ?");
     for (const Line& l : GetParam().results) expectAt(l.row, 40, l.text);
@@ -100,16 +89,17 @@ TEST_F(HydraulicsTest, TheIterationEndsOnTheSecondIterateOfSmoothPipe) {
     EXPECT_EQ(runState.laminar, 0);
 }
 
-TEST_F(HydraulicsTest, RunningTotalsAndFirstVelocityAcrossTwoSections) {
+TEST_F(HydraulicsTest, RunningTotalsAndFirstVelocityAfterOneSection) {
     typeWorkedFirstSection();
     ASSERT_EQ(runProgram(), 0);
     EXPECT_EQ(formatSingle(runState.firstVelocityFps), " 9.549469 ");
     EXPECT_EQ(formatSingle(runState.totalHeadLossFt), " 17.82378 ");
     EXPECT_EQ(runState.totalElevFt, 0);
+}
 
-    SetUp();
+TEST_F(HydraulicsTest, RunningTotalsAndFirstVelocityAfterTwoSections) {
     typeWorkedFirstSection();
-    for (const char* entry : {"y", "4.026", "250", "", "68", "", "0.5", "", "y", "10", "25", "y", "y"}) line(entry);
+    typeWorkedSecondSection();
     ASSERT_EQ(runProgram(), 0);
     EXPECT_EQ(formatSingle(runState.firstVelocityFps), " 9.549469 ") << "kept from the first section";
     EXPECT_EQ(formatSingle(runState.velocityFps), " 2.51717 ");
@@ -119,33 +109,36 @@ TEST_F(HydraulicsTest, RunningTotalsAndFirstVelocityAcrossTwoSections) {
 
 TEST_F(HydraulicsTest, EquipmentHeadAndElevationGoIntoTheRunningTotals) {
     type(" ");
-    for (const char* entry : {"2.067", "", "", "", "100", "12", "-3", "s", "y", "60"}) line(entry);
+    type(enterLines({"2.067", "", "", "", "100", "12", "-3", "s", "y", "60"}));
     ASSERT_EQ(runProgram(), 0);
     EXPECT_EQ(runState.totalHeadLossFt, 9);
     EXPECT_EQ(runState.totalElevFt, -3);
 }
 
-// The regime follows each section's own Reynolds number; the K/ff sum of a
-// laminar section is still converted with its fully turbulent factor.
-TEST_F(HydraulicsTest, LaminarThenTurbulentSectionInOneRun) {
+// A laminar section of 1 in steel with a K/ff sum of 10 and no length: other
+// fluid of 50.6 cP and 1 lb/ft3 at 1999.99 gpm.
+const std::string kLaminarWithKff = enterLines({"1", "", "10", "", "", "1999.99", "", "", "s", "n", "50.6", "1"});
+
+// The regime follows each section's own Reynolds number.
+TEST_F(HydraulicsTest, TurbulentSectionAfterALaminarOne) {
     type(" ");
-    for (const char* entry : {"1", "", "10", "", "", "1999.99", "", "", "s", "n", "50.6", "1"}) line(entry);
+    type(kLaminarWithKff);
     line("y");
-    for (const char* entry : {"1", "", "", "", "n", "3000", "", "", "y", "y"}) line(entry);
+    type(enterLines({"1", "", "", "", "n", "3000", "", "", "y", "y"}));
     ASSERT_EQ(runProgram(), 0);
     expectAt(6, 40, "Turbulent flow");
     EXPECT_EQ(runState.laminar, 0);
+}
 
-    SetUp();
+// K piping is 0 (no length), so the section K is the K/ff sum converted with
+// the fully turbulent factor of row 5 alone (relative roughness 0.0018).
+TEST_F(HydraulicsTest, LaminarSectionConvertsItsKffWithTheFullyTurbulentFactor) {
     type(" ");
-    for (const char* entry : {"1", "", "10", "", "", "1999.99", "", "", "s", "n", "50.6", "1"}) line(entry);
+    type(kLaminarWithKff);
     ASSERT_EQ(runProgram(), 0);
     expectAt(6, 40, "Laminar flow");
-    // K piping is 0 (no length), so the section K is the converted K/ff
-    // alone: ten times the fully turbulent factor shown on row 5.
-    const long double ffTurb = 1.0L / static_cast<long double>(runState.invSqrtFfTurb);
-    EXPECT_EQ(runState.sectionK, static_cast<float>(ffTurb * ffTurb * 10));
-    EXPECT_GT(runState.sectionK, 0.1f);
+    expectAt(5, 40, "Fully turbulent ff= 2.32352514529033E-2 ");
+    expectAt(9, 40, "Section K= .2323525 ");
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ private:
 struct Expected {
     float relRoughness, reynolds, laminar, invSqrtFfTurb, ffTurbShownAsFloat, frictionFactor, kPiping, kFromKff,
         sectionK, velocityFps, firstVelocityFps, pipingHeadLossFt, sectionHeadLossFt, totalHeadLossFt, totalElevFt;
-    LD ffTurb;  // shown with 15 digits, never stored
+    LD ffTurb;   // shown with 15 digits, never stored
+    int passes;  // of the iteration, 0 when laminar
 };
 
 Expected independentSection(const RunState& in) {
@@ -132,6 +133,7 @@ Expected independentSection(const RunState& in) {
         float x = e.invSqrtFfTurb;
         float change;
         do {
+            ++e.passes;
             const float next =
                 (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f + (LD)2.51f * (LD)x / (LD)e.reynolds));
             change = (float)fabsl(((LD)next - (LD)x) / (LD)next);
@@ -175,168 +177,173 @@ private:
     std::ofstream table_;
 };
 
-TEST_F(CrossCheckTest, SectionHydraulicsAgreeBitForBit) {
-    Draw draw(20020709);
+// The inputs of section case n, drawn from its own seed.
+RunState drawSection(int n) {
+    Draw draw(20020709u + static_cast<std::uint32_t>(n));
+    RunState in{};
+    in.pipeIdIn = draw(0.25, 48, true);
+    in.gpm = draw(0.05, 20000, true);
+    in.densityLbFt3 = draw(30, 90);
+    in.viscosityCp = draw(0.01, 500, true);
+    in.roughnessFt = draw(1e-7, 0.02, true);
+    in.totalLengthFt = draw(0, 2000);
+    in.totalKff = draw(0, 800);
+    in.totalSpecK = draw(0, 30);
+    in.equipHeadFt = draw(-20, 200);
+    in.elevChangeFt = draw(-100, 100);
+    in.morePipe = draw.coin() ? 1 : 0;
+    in.firstVelocityFps = draw(0.1, 30);
+    in.totalHeadLossFt = draw(0, 500);
+    in.totalElevFt = draw(-100, 100);
+    return in;
+}
+
+constexpr int kSectionCases = 400;
+
+// The draw covers both regimes and the iteration's rarer second pass.
+TEST(CrossCheckDraws, CoverBothRegimesAndASecondPass) {
     int laminarCases = 0, multiPassCases = 0;
-    for (int n = 0; n < 400; ++n) {
-        SetUp();
-        RunState in{};
-        in.pipeIdIn = draw(0.25, 48, true);
-        in.gpm = draw(0.05, 20000, true);
-        in.densityLbFt3 = draw(30, 90);
-        in.viscosityCp = draw(0.01, 500, true);
-        in.roughnessFt = draw(1e-7, 0.02, true);
-        in.totalLengthFt = draw(0, 2000);
-        in.totalKff = draw(0, 800);
-        in.totalSpecK = draw(0, 30);
-        in.equipHeadFt = draw(-20, 200);
-        in.elevChangeFt = draw(-100, 100);
-        in.morePipe = draw.coin() ? 1 : 0;
-        in.firstVelocityFps = draw(0.1, 30);
-        in.totalHeadLossFt = draw(0, 500);
-        in.totalElevFt = draw(-100, 100);
-        runState = in;
-
-        const Expected e = independentSection(in);
+    for (int n = 0; n < kSectionCases; ++n) {
+        const Expected e = independentSection(drawSection(n));
         laminarCases += e.laminar == 1.0f;
-        ASSERT_EQ(runToEnd([] {
-                      computeRelativeRoughness();
-                      computeSection();
-                  }),
-                  -1)
-            << "case " << n << "\n"
-            << screenDump();
-
-        const RunState& out = runState;
-        SCOPED_TRACE("case " + std::to_string(n));
-        EXPECT_EQ(out.relRoughness, e.relRoughness);
-        EXPECT_EQ(out.reynolds, e.reynolds);
-        EXPECT_EQ(out.laminar, e.laminar);
-        EXPECT_EQ(out.invSqrtFfTurb, e.invSqrtFfTurb);
-        EXPECT_EQ(out.frictionFactor, e.frictionFactor);
-        EXPECT_EQ(out.kPiping, e.kPiping);
-        EXPECT_EQ(out.kFromKff, e.kFromKff);
-        EXPECT_EQ(out.sectionK, e.sectionK);
-        EXPECT_EQ(out.velocityFps, e.velocityFps);
-        EXPECT_EQ(out.firstVelocityFps, e.firstVelocityFps);
-        EXPECT_EQ(out.pipingHeadLossFt, e.pipingHeadLossFt);
-        EXPECT_EQ(out.sectionHeadLossFt, e.sectionHeadLossFt);
-        EXPECT_EQ(out.totalHeadLossFt, e.totalHeadLossFt);
-        EXPECT_EQ(out.totalElevFt, e.totalElevFt);
-        if (e.laminar == 0.0f && out.relChange < 1 && out.invSqrtFNext != 0) {
-            // A second pass happened when the first pass's change was 1 or more;
-            // count the cases whose final iterate is not the first one.
-            const float first = (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f +
-                                                          (LD)2.51f * (LD)e.invSqrtFfTurb / (LD)e.reynolds));
-            multiPassCases += out.invSqrtFNext != first;
-        }
-
-        // The screen shows the same values.
-        expectAt(4, 40, "Reynolds Number=" + formatSingle(e.reynolds));
-        expectAt(5, 40, "Fully turbulent ff=" + formatDouble(e.ffTurb));
-        expectAt(6, 40, e.laminar == 1.0f ? "Laminar flow" : "Turbulent flow");
-        expectAt(7, 40, "Pipe friction factor=" + formatSingle(e.frictionFactor));
-        expectAt(12, 40, "Section Head Loss (ft)= " + formatSingle(e.sectionHeadLossFt));
-
-        record("section " + std::to_string(n) + " id=" + hex(in.pipeIdIn) + " gpm=" + hex(in.gpm) +
-               " rho=" + hex(in.densityLbFt3) + " mu=" + hex(in.viscosityCp) + " e=" + hex(in.roughnessFt) +
-               " L=" + hex(in.totalLengthFt) + " Kff=" + hex(in.totalKff) + " K=" + hex(in.totalSpecK) +
-               " hE=" + hex(in.equipHeadFt) + " dz=" + hex(in.elevChangeFt) + " | Re" + formatSingle(e.reynolds) +
-               "fT" + formatDouble(e.ffTurb) + "f" + formatSingle(e.frictionFactor) + "Ksec" +
-               formatSingle(e.sectionK) + "v" + formatSingle(e.velocityFps) + "h" + formatSingle(e.pipingHeadLossFt));
-        if (HasFailure()) break;
+        multiPassCases += e.passes > 1;
     }
-    // The draw covers both regimes and the iteration's rarer second pass.
     EXPECT_GT(laminarCases, 20);
-    EXPECT_LT(laminarCases, 380);
+    EXPECT_LT(laminarCases, kSectionCases - 20);
     EXPECT_GT(multiPassCases, 0);
 }
 
-TEST_F(CrossCheckTest, WaterCorrelationsAgreeBitForBit) {
-    Draw draw(1976);
-    for (int n = 0; n < 300; ++n) {
-        SetUp();
-        const float t = draw(-100, 700);
-        char typed[40];
-        std::snprintf(typed, sizeof typed, "%.9g", static_cast<double>(t));
-        runState = RunState{};
-        line(typed);
-        ASSERT_EQ(runToEnd([] { enterWaterProperties(); }), -1) << typed;
-        const LD T = runState.waterTempF;  // the typed text as the entry converted it
-        const LD t2 = T * T;
-        LD visc = (t2 * t2) * (LD)2.9444e-9f;
-        visc -= (t2 * T) * (LD)1.8724e-6f;
-        visc += t2 * (LD)0.000458346f;
-        visc -= T * (LD)0.054376f;
-        visc += (LD)3.11071f;
-        const float density = (float)((LD)32.2f * ((T * (LD)0.0001988f + (LD)1.937f) - t2 * (LD)2.976e-6f));
-        SCOPED_TRACE(typed);
-        EXPECT_EQ(runState.viscosityCp, (float)visc);
-        EXPECT_EQ(runState.densityLbFt3, density);
-        expectAt(2, 1, "Viscosity, cPoise=" + formatSingle((float)visc));
-        expectAt(3, 1, "Weight Density, lb/ft3=" + formatSingle(density));
-        record("water T=" + hex(runState.waterTempF) + " | mu" + formatSingle((float)visc) + "rho" +
-               formatSingle(density));
-        if (HasFailure()) break;
-    }
+class SectionCrossCheckTest : public CrossCheckTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SectionCrossCheckTest, SectionHydraulicsAgreeBitForBit) {
+    const int n = GetParam();
+    const RunState in = drawSection(n);
+    runState = in;
+    const Expected e = independentSection(in);
+    ASSERT_EQ(runToEnd([] {
+                  computeRelativeRoughness();
+                  computeSection();
+              }),
+              -1)
+        << screenDump();
+
+    const RunState& out = runState;
+    EXPECT_EQ(out.relRoughness, e.relRoughness);
+    EXPECT_EQ(out.reynolds, e.reynolds);
+    EXPECT_EQ(out.laminar, e.laminar);
+    EXPECT_EQ(out.invSqrtFfTurb, e.invSqrtFfTurb);
+    EXPECT_EQ(out.frictionFactor, e.frictionFactor);
+    EXPECT_EQ(out.kPiping, e.kPiping);
+    EXPECT_EQ(out.kFromKff, e.kFromKff);
+    EXPECT_EQ(out.sectionK, e.sectionK);
+    EXPECT_EQ(out.velocityFps, e.velocityFps);
+    EXPECT_EQ(out.firstVelocityFps, e.firstVelocityFps);
+    EXPECT_EQ(out.pipingHeadLossFt, e.pipingHeadLossFt);
+    EXPECT_EQ(out.sectionHeadLossFt, e.sectionHeadLossFt);
+    EXPECT_EQ(out.totalHeadLossFt, e.totalHeadLossFt);
+    EXPECT_EQ(out.totalElevFt, e.totalElevFt);
+
+    // The screen shows the same values.
+    expectAt(4, 40, "Reynolds Number=" + formatSingle(e.reynolds));
+    expectAt(5, 40, "Fully turbulent ff=" + formatDouble(e.ffTurb));
+    expectAt(6, 40, e.laminar == 1.0f ? "Laminar flow" : "Turbulent flow");
+    expectAt(7, 40, "Pipe friction factor=" + formatSingle(e.frictionFactor));
+    expectAt(12, 40, "Section Head Loss (ft)= " + formatSingle(e.sectionHeadLossFt));
+
+    record("section " + std::to_string(n) + " id=" + hex(in.pipeIdIn) + " gpm=" + hex(in.gpm) +
+           " rho=" + hex(in.densityLbFt3) + " mu=" + hex(in.viscosityCp) + " e=" + hex(in.roughnessFt) +
+           " L=" + hex(in.totalLengthFt) + " Kff=" + hex(in.totalKff) + " K=" + hex(in.totalSpecK) +
+           " hE=" + hex(in.equipHeadFt) + " dz=" + hex(in.elevChangeFt) + " | Re" + formatSingle(e.reynolds) + "fT" +
+           formatDouble(e.ffTurb) + "f" + formatSingle(e.frictionFactor) + "Ksec" + formatSingle(e.sectionK) + "v" +
+           formatSingle(e.velocityFps) + "h" + formatSingle(e.pipingHeadLossFt));
 }
 
-TEST_F(CrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
-    Draw draw(247000);
-    for (int n = 0; n < 300; ++n) {
-        SetUp();
-        RunState in{};
-        in.gpm = draw(1, 5000, true);
-        in.pipeIdIn = draw(0.5, 24, true);
-        in.firstVelocityFps = draw(0.1, 30);
-        in.sectionHeadLossFt = draw(-50, 300);
-        in.totalHeadLossFt = draw(-50, 800);
-        in.totalElevFt = draw(-100, 100);
-        in.densityLbFt3 = draw(30, 90);
-        // Fractions, percentages and exactly 1 for the efficiencies.
-        const float effChoices[] = {draw(0.2, 1), draw(20, 100), 1.0f, draw(1, 1.5)};
-        in.pumpEffPct = effChoices[n % 4];
-        in.motorEffPct = effChoices[(n / 4) % 4];
-        in.newGpm = draw(0, 8000);
-        runState = in;
-        ASSERT_EQ(runToEnd([] {
-                      showSystemTotals();
-                      computePumpPower();
-                      estimateNewFlow();
-                  }),
-                  -1);
+INSTANTIATE_TEST_SUITE_P(Draws, SectionCrossCheckTest, ::testing::Range(0, kSectionCases));
 
-        const LD d = in.pipeIdIn;
-        const float v = (float)((LD)in.gpm * (LD)0.408f / (d * d));
-        const float vHead = (float)(((LD)v * (LD)v - (LD)in.firstVelocityFps * (LD)in.firstVelocityFps) / (LD)64.4f);
-        const float sectionHead = (float)((LD)vHead + (LD)in.sectionHeadLossFt);
-        const float psi = (float)((LD)in.densityLbFt3 * (LD)in.totalHeadLossFt / 144.0L);
-        const LD pump = in.pumpEffPct > 1 ? (LD)in.pumpEffPct / 100.0L : (LD)in.pumpEffPct;
-        const LD motor = in.motorEffPct > 1 ? (LD)in.motorEffPct / 100.0L : (LD)in.motorEffPct;
-        const float hp = (float)(((LD)in.totalHeadLossFt + (LD)vHead) * (LD)in.gpm * (LD)in.densityLbFt3 /
-                                 (pump * 247000.0L * motor));
-        const float kw = (float)((LD)0.746f * (LD)hp);
-        const LD q = in.gpm, q2 = in.newGpm;
-        const float dyn = (float)((q2 * q2) * ((LD)in.totalHeadLossFt - (LD)in.totalElevFt) / (q * q));
-        const LD approxHead = (LD)in.totalElevFt + (LD)dyn;
-        const float approxPsi = (float)((LD)in.densityLbFt3 * approxHead / 144.0L);
+class WaterCrossCheckTest : public CrossCheckTest, public ::testing::WithParamInterface<int> {};
 
-        SCOPED_TRACE("case " + std::to_string(n));
-        EXPECT_EQ(runState.velocityFps, v);
-        EXPECT_EQ(runState.velocityHeadFt, vHead);
-        EXPECT_EQ(runState.sectionHeadLossFt, sectionHead);
-        EXPECT_EQ(runState.systemPsi, psi);
-        EXPECT_EQ(runState.horsepower, hp);
-        EXPECT_EQ(runState.kwLoad, kw);
-        EXPECT_EQ(runState.approxDynHead, dyn);
-        EXPECT_EQ(runState.approxPsi, approxPsi);
-        expectAt(19, 40, "Horsepower=" + formatSingle(hp));
-        expectAt(22, 40, "Approx head loss=" + formatSingle(approxHead));
-        record("totals " + std::to_string(n) + " gpm=" + hex(in.gpm) + " hTot=" + hex(in.totalHeadLossFt) +
-               " dzTot=" + hex(in.totalElevFt) + " pump=" + hex(in.pumpEffPct) + " motor=" + hex(in.motorEffPct) +
-               " | hp" + formatSingle(hp) + "approx" + formatSingle(approxHead));
-        if (HasFailure()) break;
-    }
+TEST_P(WaterCrossCheckTest, WaterCorrelationsAgreeBitForBit) {
+    Draw draw(1976u + static_cast<std::uint32_t>(GetParam()));
+    const float t = draw(-100, 700);
+    char typed[40];
+    std::snprintf(typed, sizeof typed, "%.9g", static_cast<double>(t));
+    runState = RunState{};
+    line(typed);
+    ASSERT_EQ(runToEnd([] { enterWaterProperties(); }), -1) << typed;
+    const LD T = runState.waterTempF;  // the typed text as the entry converted it
+    const LD t2 = T * T;
+    LD visc = (t2 * t2) * (LD)2.9444e-9f;
+    visc -= (t2 * T) * (LD)1.8724e-6f;
+    visc += t2 * (LD)0.000458346f;
+    visc -= T * (LD)0.054376f;
+    visc += (LD)3.11071f;
+    const float density = (float)((LD)32.2f * ((T * (LD)0.0001988f + (LD)1.937f) - t2 * (LD)2.976e-6f));
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(runState.viscosityCp, (float)visc);
+    EXPECT_EQ(runState.densityLbFt3, density);
+    expectAt(2, 1, "Viscosity, cPoise=" + formatSingle((float)visc));
+    expectAt(3, 1, "Weight Density, lb/ft3=" + formatSingle(density));
+    record("water T=" + hex(runState.waterTempF) + " | mu" + formatSingle((float)visc) + "rho" + formatSingle(density));
 }
+
+INSTANTIATE_TEST_SUITE_P(Draws, WaterCrossCheckTest, ::testing::Range(0, 300));
+
+class TotalsCrossCheckTest : public CrossCheckTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
+    const int n = GetParam();
+    Draw draw(247000u + static_cast<std::uint32_t>(n));
+    RunState in{};
+    in.gpm = draw(1, 5000, true);
+    in.pipeIdIn = draw(0.5, 24, true);
+    in.firstVelocityFps = draw(0.1, 30);
+    in.sectionHeadLossFt = draw(-50, 300);
+    in.totalHeadLossFt = draw(-50, 800);
+    in.totalElevFt = draw(-100, 100);
+    in.densityLbFt3 = draw(30, 90);
+    // Fractions, percentages and exactly 1 for the efficiencies.
+    const float effChoices[] = {draw(0.2, 1), draw(20, 100), 1.0f, draw(1, 1.5)};
+    in.pumpEffPct = effChoices[n % 4];
+    in.motorEffPct = effChoices[(n / 4) % 4];
+    in.newGpm = draw(0, 8000);
+    runState = in;
+    ASSERT_EQ(runToEnd([] {
+                  showSystemTotals();
+                  computePumpPower();
+                  estimateNewFlow();
+              }),
+              -1);
+
+    const LD d = in.pipeIdIn;
+    const float v = (float)((LD)in.gpm * (LD)0.408f / (d * d));
+    const float vHead = (float)(((LD)v * (LD)v - (LD)in.firstVelocityFps * (LD)in.firstVelocityFps) / (LD)64.4f);
+    const float sectionHead = (float)((LD)vHead + (LD)in.sectionHeadLossFt);
+    const float psi = (float)((LD)in.densityLbFt3 * (LD)in.totalHeadLossFt / 144.0L);
+    const LD pump = in.pumpEffPct > 1 ? (LD)in.pumpEffPct / 100.0L : (LD)in.pumpEffPct;
+    const LD motor = in.motorEffPct > 1 ? (LD)in.motorEffPct / 100.0L : (LD)in.motorEffPct;
+    const float hp =
+        (float)(((LD)in.totalHeadLossFt + (LD)vHead) * (LD)in.gpm * (LD)in.densityLbFt3 / (pump * 247000.0L * motor));
+    const float kw = (float)((LD)0.746f * (LD)hp);
+    const LD q = in.gpm, q2 = in.newGpm;
+    const float dyn = (float)((q2 * q2) * ((LD)in.totalHeadLossFt - (LD)in.totalElevFt) / (q * q));
+    const LD approxHead = (LD)in.totalElevFt + (LD)dyn;
+    const float approxPsi = (float)((LD)in.densityLbFt3 * approxHead / 144.0L);
+
+    EXPECT_EQ(runState.velocityFps, v);
+    EXPECT_EQ(runState.velocityHeadFt, vHead);
+    EXPECT_EQ(runState.sectionHeadLossFt, sectionHead);
+    EXPECT_EQ(runState.systemPsi, psi);
+    EXPECT_EQ(runState.horsepower, hp);
+    EXPECT_EQ(runState.kwLoad, kw);
+    EXPECT_EQ(runState.approxDynHead, dyn);
+    EXPECT_EQ(runState.approxPsi, approxPsi);
+    expectAt(19, 40, "Horsepower=" + formatSingle(hp));
+    expectAt(22, 40, "Approx head loss=" + formatSingle(approxHead));
+    record("totals " + std::to_string(n) + " gpm=" + hex(in.gpm) + " hTot=" + hex(in.totalHeadLossFt) +
+           " dzTot=" + hex(in.totalElevFt) + " pump=" + hex(in.pumpEffPct) + " motor=" + hex(in.motorEffPct) + " | hp" +
+           formatSingle(hp) + "approx" + formatSingle(approxHead));
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, TotalsCrossCheckTest, ::testing::Range(0, 300));
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(SectionEntryTest, FirstSectionAsksEveryQuestionInOrder) {
 
 TEST_F(SectionEntryTest, LaterSectionAsksTheSameQuestionsAndNotTheFluid) {
     typeWorkedFirstSection();
-    typeLines({"y", "4.026", "250", "", "68", "", "0.5", "", "y", "10", "25", "y", "y"});
+    typeWorkedSecondSection();
     ASSERT_EQ(runProgram(), 0);
     expectEntryRows({"Pipe ID (inches)? 4.026", "Total pipe length= 250", "Total K/ff= 68", "Total specific K = .5",
                      "Same gpm in pipe (y,n)? y", "Equipment head (feet)? 10", "Elevation change (feet)? 25",
@@ -48,8 +48,7 @@ TEST_F(SectionEntryTest, LaterSectionAsksTheSameQuestionsAndNotTheFluid) {
     EXPECT_EQ(runState.gpm, 100) << "kept";
     EXPECT_EQ(runState.roughnessFt, 0.00015f) << "kept";
     // The kept roughness over the new diameter.
-    EXPECT_EQ(runState.relRoughness,
-              static_cast<float>(12 * (static_cast<long double>(0.00015f) / static_cast<long double>(4.026f))));
+    EXPECT_EQ(formatSingle(runState.relRoughness), " 4.470939E-4 ");
 }
 
 TEST_F(SectionEntryTest, EmptyFirstLengthEndsTheListWithASumOfZero) {
@@ -67,8 +66,9 @@ TEST_F(SectionEntryTest, RunningSumStaysVisibleWhileTheNextLengthIsTyped) {
     type("25");
     ASSERT_EQ(runProgram(), 0);
     EXPECT_EQ(rowText(5), rowOf({{1, "Length (feet)? 25"}, {25, " 150 "}}));
+}
 
-    SetUp();
+TEST_F(SectionEntryTest, EmptyEntryReplacesTheRowWithTheTotal) {
     type(" ");
     typeLines({"2.067", "100", "50", ""});
     ASSERT_EQ(runProgram(), 0);
@@ -94,22 +94,24 @@ TEST_F(SectionEntryTest, ListRowsAreWipedOverThirtyColumns) {
     EXPECT_EQ(rowText(5), rowOf({{1, "Length (feet)? 2"}, {25, " 1 "}, {31, "00000000000"}}));
 }
 
-TEST_F(SectionEntryTest, FittingListsShowTheirSumsOnRowsSixAndSeven) {
+TEST_F(SectionEntryTest, KffRunningSumOnRowSix) {
     type(" ");
     typeLines({"2.067", "", "30", "38"});
     type("1");
     ASSERT_EQ(runProgram(), 0);
     EXPECT_EQ(rowText(6), rowOf({{1, "Valve K/ff? 1"}, {25, " 68 "}}));
+}
 
-    SetUp();
+TEST_F(SectionEntryTest, SpecificKRunningSumOnRowSevenUnderTheKffTotal) {
     type(" ");
     typeLines({"2.067", "", "30", "38", "", "0.25", "0.25"});
     type("9");
     ASSERT_EQ(runProgram(), 0);
     expectLeft(6, "Total K/ff= 68");
     EXPECT_EQ(rowText(7), rowOf({{1, "specific K=? 9"}, {25, " .5 "}}));
+}
 
-    SetUp();
+TEST_F(SectionEntryTest, SpecificKTotalOnRowSeven) {
     type(" ");
     typeLines({"2.067", "", "30", "38", "", "0.25", "0.25", ""});
     ASSERT_EQ(runProgram(), 0);
@@ -135,8 +137,9 @@ TEST_F(SectionEntryTest, PipeTypeIsAskedAgainOnAWipedRow) {
     typeLines({"2.067", "", "", "", "100", "", "", "tubing and more"});
     ASSERT_EQ(runProgram(), 0);
     expectRow(11, "Pipe type: comm Steel, drawn Tubing, Other (s,t,o)?");
+}
 
-    SetUp();
+TEST_F(SectionEntryTest, CapitalPipeTypesAreAskedAgainToo) {
     type(" ");
     typeLines({"2.067", "", "", "", "100", "", "", "x", "S", "t"});
     ASSERT_EQ(runProgram(), 0);
@@ -150,8 +153,9 @@ TEST_F(SectionEntryTest, OtherPipeTypeAsksTheRoughnessOnRowEleven) {
     type("0.0002");
     ASSERT_EQ(runProgram(), 0);
     expectRow(11, "Pipe roughness coeff e? 0.0002");
+}
 
-    SetUp();
+TEST_F(SectionEntryTest, OtherPipeTypeShowsTheTypedRoughness) {
     type(" ");
     typeLines({"2.067", "", "", "", "100", "", "", "o", "0.0002"});
     ASSERT_EQ(runProgram(), 0);
