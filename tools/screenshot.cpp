@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         std::cerr << "no second section:\n" << s.screenDump();
         return 1;
     }
-    s.send(std::string(kWorkedSecondSection) + "n\r0.8\r0.9\ry\r150\r");
+    s.send(std::string(kWorkedSecondSection) + std::string(kWorkedPumping) + std::string(kWorkedNewFlow));
     const bool finished = s.waitUntil([&] {
         return s.textAt(23, 40, 19) == "System delta (psi)=" && s.cursorVisible() && s.cursorRow() == 22 &&
                s.cursorCol() == 16;
