@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/display.h"
 #include "console/number_parse.h"
+#include "console/question_hook.h"
 #include "console/screen.h"
 
 namespace {
@@ -102,6 +103,7 @@ void promptAndEdit(std::string_view prompt) {
     std::string run(prompt);
     run += "? ";
     screenWriteRun(run);
+    questionAwaitsAnswer(prompt);
     editLine();
     screenLineEnd();
     presentScreen();
