@@ -8,6 +8,7 @@
 struct CommandLine {
     enum class Action { kRun, kHelp, kVersion };
     Action action = Action::kRun;
+    std::string recordPath;  // --record FILE (or --record=FILE); empty: none
 };
 
 // Reads the arguments into `line`. False for a wrong argument, with a

@@ -28,6 +28,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/run_recording.h"
 #include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
@@ -75,6 +76,7 @@ int runProgram() {
         initConsole();
         runCalculator();
     } catch (const ProgramEnd& end) {
+        recordProgramEnd(end.status);
         return end.status;
     }
 }
@@ -182,7 +184,10 @@ int main(int argc, char** argv) {
         case CommandLine::Action::kRun: break;
     }
 
+    const bool interactive = ::isatty(STDIN_FILENO);
+    if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return kBadArguments;
     std::set_terminate(onTerminate);
     std::setlocale(LC_CTYPE, "");
-    return ::isatty(STDIN_FILENO) ? runOnTerminal() : runHeadless();
+    startRecording();
+    return finishRecording(interactive ? runOnTerminal() : runHeadless());
 }

@@ -4,7 +4,8 @@
 namespace {
 
 constexpr std::string_view kHelpText =
-    "Usage: pipehead [-h | --help | --version]\n"
+    "Usage: pipehead [--record FILE]\n"
+    "       pipehead -h | --help | --version\n"
     "\n"
     "A full-screen calculator of head loss and pumping power for incompressible\n"
     "flow through pipe sections in series (US customary units). It needs a\n"
@@ -25,12 +26,18 @@ constexpr std::string_view kHelpText =
     "is drawn, and the final screen is written to standard output as 25 lines.\n"
     "NO_COLOR set to a non-empty value turns the colours off.\n"
     "\n"
+    "--record FILE appends to FILE (never truncated) a caption line and the\n"
+    "screen's 25 lines each time \"More pipe (y/n) ?\" or \"New gpm (y,n)?\" is\n"
+    "asked and at the end (F10, Ctrl+Break, end of input, error report). With\n"
+    "a script, FILE - is standard output, before the final screen.\n"
+    "\n"
     "Exit status: 0 after F10, Ctrl+Break or the end of the input; 5, 6 or 11\n"
     "after a run-time error report; 1 when the program cannot start; 2 for a\n"
-    "wrong argument; 3 when output or input failed (the final screen, this text\n"
-    "or the version could not be written, or standard input could not be read;\n"
-    "a message on standard error says why) unless an error report's number or\n"
-    "a signal's status applies; 128+n when ended by signal n.\n";
+    "wrong argument or a FILE that cannot be opened; 3 when output or input\n"
+    "failed (the final screen, a --record write, this text or the version could\n"
+    "not be written, or standard input could not be read; a message on standard\n"
+    "error says why) unless an error report's number or a signal's status\n"
+    "applies; 128+n when ended by signal n.\n";
 
 }  // namespace
 

@@ -1,0 +1,24 @@
+// The --record option in a run: the record is opened before anything is
+// drawn, takes its snapshots while the program runs, and has its say in the
+// exit status at the end (platform/run_record.h says what it holds).
+//
+// Every function does nothing when no record was asked for.
+#pragma once
+
+#include <string>
+
+// Opens the record `path` ("-": standard output, for a headless run only),
+// standard descriptors closed at start being opened onto /dev/null first so
+// that the record never takes one of them. False, with a message on standard
+// error naming the file and the reason, when it cannot be had.
+bool openRecording(const std::string& path, bool interactive);
+
+// Snapshots at the questions from now on (the locale set: the glyphs follow it).
+void startRecording();
+
+// The end snapshot of a program that ended with `status` (not after a signal).
+void recordProgramEnd(int status);
+
+// The status of the run: `status`, or 3 in its place when a record write
+// failed and it is 0; the failure is told on standard error in every case.
+int finishRecording(int status);

@@ -1,0 +1,455 @@
+// --record FILE: a snapshot of the screen at each question where results
+// stand complete and at the end, appended to FILE; what a failure to open or
+// to write it does; the final screen on standard output of a terminal run.
+//
+// The screen a snapshot must equal comes from elsewhere: in headless mode,
+// the final screen of the same script cut off where the question waits; at
+// a terminal, the screen the emulator shows while the question waits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/dialogue_steps.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+// ------------------------------------------------------------ running the program
+
+struct ProgramRun {
+    int status = -1;  // 128 + signal for a death by a signal
+    std::string out, err;
+};
+
+struct Launch {
+    std::string input;
+    std::vector<std::string> args;
+    std::set<int> closed;  // standard descriptors closed before the exec
+    mode_t umask = 022;
+};
+
+// The program with `input` on standard input (a pipe, closed after it);
+// standard output and error are read until they close.
+ProgramRun runHeadless(const Launch& launch) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    std::vector<std::string> args = launch.args;
+    args.insert(args.begin(), PIPEHEAD_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = programEnvironment({});
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();  // no controlling terminal
+        ::umask(launch.umask);
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        for (int fd : launch.closed) ::close(fd);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    for (std::string_view left = launch.input; !left.empty();) {
+        const ssize_t n = ::write(in[1], left.data(), left.size());
+        if (n <= 0) break;
+        left.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(in[1]);
+
+    ProgramRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    for (int open = 2; open > 0 && std::chrono::steady_clock::now() < deadline;) {
+        if (::poll(fds, 2, 200) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const pollfd& p : fds) {
+        if (p.fd >= 0) ::close(p.fd);
+    }
+    int st = 0;
+    while (::waitpid(pid, &st, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) ::usleep(2000);
+    if (::waitpid(pid, &st, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &st, 0);
+        ADD_FAILURE() << "the program did not end";
+    }
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return run;
+}
+
+ProgramRun runHeadless(std::string input, std::vector<std::string> args = {}) {
+    return runHeadless(Launch{std::move(input), std::move(args), {}, 022});
+}
+
+// A directory of its own for each test, removed with what it holds.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string templ = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/recordXXXXXX");
+        path_ = ::mkdtemp(templ.data()) ? templ : "";
+        EXPECT_FALSE(path_.empty());
+    }
+    ~ScratchDir() {
+        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// ------------------------------------------------------------ reading a record
+
+struct Snapshot {
+    std::string caption;  // without "== " and the line end
+    std::string screen;   // the 25 lines, each with its line end
+};
+
+// Splits a record into its snapshots; fails the test on anything that is
+// not a caption followed by 25 lines.
+std::vector<Snapshot> snapshotsOf(const std::string& record) {
+    std::vector<Snapshot> all;
+    std::istringstream in(record);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("== ", 0) != 0) {
+            ADD_FAILURE() << "not a caption: '" << line << "' in\n" << record;
+            return all;
+        }
+        Snapshot s{line.substr(3), ""};
+        for (int r = 1; r <= 25; ++r) {
+            if (!std::getline(in, line)) {
+                ADD_FAILURE() << "a snapshot of " << r - 1 << " lines in\n" << record;
+                return all;
+            }
+            s.screen += line + "\n";
+        }
+        all.push_back(s);
+    }
+    EXPECT_TRUE(record.empty() || record.back() == '\n');
+    return all;
+}
+
+// The captions' fixed parts: the first snapshot of a program adds the
+// version and the local date and time.
+const std::regex kFirstCaptionTail(
+    ", pipehead [0-9.]+, [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}$");
+
+std::string withoutDate(const std::string& caption) { return std::regex_replace(caption, kFirstCaptionTail, ""); }
+
+// ------------------------------------------------------------ the calculation
+
+// Two sections with pumping power and two re-estimates, then the reset and
+// the first section of a new calculation: the keys typed before each moment
+// of the record, and the moment's caption.
+struct Moment {
+    std::string keys;
+    std::string caption;
+};
+const std::vector<Moment> kMoments = {
+    {" " + std::string(kWorkedFirstSection), "More pipe (y/n) ?, section 1"},
+    {"y\r" + std::string(kWorkedSecondSection), "More pipe (y/n) ?, section 2"},
+    {"n\r0.8\r0.9\r", "New gpm (y,n)?, section 2"},
+    {"y\r150\r", "New gpm (y,n)?, section 2"},
+    {"y\r200\r", "New gpm (y,n)?, section 2"},
+    {"n\r" + std::string(kWorkedFirstSection), "More pipe (y/n) ?, section 1"},
+};
+const std::string kEndKeys = std::string(xterm::kF10) + "n\r";
+const std::string kEndCaption = "end by F10 or Ctrl+Break, section 1";
+
+std::string keysUpTo(std::size_t moments) {
+    std::string keys;
+    for (std::size_t i = 0; i < moments; ++i) keys += kMoments[i].keys;
+    return keys;
+}
+
+// The whole run's record checked against the screens of the same script cut
+// off at each question (its final screen then is the screen at the question).
+void expectRecordOfTheCalculation(const std::string& record, const std::string& finalScreen) {
+    const std::vector<Snapshot> snaps = snapshotsOf(record);
+    ASSERT_EQ(snaps.size(), kMoments.size() + 1) << record;
+    EXPECT_TRUE(std::regex_search(snaps[0].caption, kFirstCaptionTail)) << snaps[0].caption;
+    for (std::size_t i = 0; i < kMoments.size(); ++i) {
+        EXPECT_EQ(withoutDate(snaps[i].caption), kMoments[i].caption) << "moment " << i;
+        const ProgramRun cut = runHeadless(keysUpTo(i + 1));
+        EXPECT_EQ(snaps[i].screen, cut.out) << "moment " << i << ": " << kMoments[i].caption;
+    }
+    EXPECT_EQ(snaps.back().caption, kEndCaption);
+    EXPECT_EQ(snaps.back().screen, finalScreen);
+}
+
+TEST(RecordHeadless, OneSnapshotPerMomentEachTheScreenAtThatMoment) {
+    ScratchDir dir;
+    const std::string file = dir.file("run.txt");
+    const ProgramRun run = runHeadless(keysUpTo(kMoments.size()) + kEndKeys, {"--record", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    expectRecordOfTheCalculation(readFile(file), run.out);
+}
+
+TEST(RecordHeadless, DashWritesTheSnapshotsToStandardOutputBeforeTheFinalScreen) {
+    const ProgramRun plain = runHeadless(keysUpTo(kMoments.size()) + kEndKeys);
+    const ProgramRun run = runHeadless(keysUpTo(kMoments.size()) + kEndKeys, {"--record", "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_GE(run.out.size(), plain.out.size());
+    const std::size_t split = run.out.size() - plain.out.size();
+    EXPECT_EQ(run.out.substr(split), plain.out) << "the final screen last";
+    expectRecordOfTheCalculation(run.out.substr(0, split), plain.out);
+}
+
+// Every way the program ends leaves one last snapshot: the final screen.
+struct EndCase {
+    const char* name;
+    std::string keys;
+    std::string caption;
+    int status;
+};
+
+class RecordEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RecordEnd, LastSnapshotIsTheFinalScreen) {
+    const EndCase& c = GetParam();
+    ScratchDir dir;
+    const std::string file = dir.file("run.txt");
+    const ProgramRun run = runHeadless(c.keys, {"--record", file});
+    EXPECT_EQ(run.status, c.status);
+    const std::vector<Snapshot> snaps = snapshotsOf(readFile(file));
+    ASSERT_FALSE(snaps.empty());
+    EXPECT_EQ(withoutDate(snaps.back().caption), c.caption);
+    EXPECT_EQ(snaps.back().screen, run.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RecordEnd,
+    ::testing::Values(
+        EndCase{"InputEndsOnTheHelpScreen", "", "end of input, help screen", 0},
+        EndCase{"InputEndsInASection", " 2.067\r100\r", "end of input, section 1", 0},
+        EndCase{"CtrlBreak", " " + std::string(kWorkedFirstSection) + "y\r4" + std::string(xterm::kCtrlBreak),
+                "end by F10 or Ctrl+Break, section 2", 0},
+        // A pipe of 0 inches: a division by zero in the hydraulics.
+        EndCase{"ErrorReport", " 0\r100\r\r\r\r100\r\r\rs\ry\r60\r", "end by error report 11, section 1", 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+TEST(RecordFile, IsAppendedToAndNeverTruncated) {
+    ScratchDir dir;
+    const std::string file = dir.file("kept.txt");
+    writeFile(file, "what was there\n");
+    const ProgramRun first = runHeadless(" 4\r", {"--record", file});
+    const ProgramRun second = runHeadless(" 5\r", {"--record=" + file});
+    const std::string record = readFile(file);
+    ASSERT_EQ(record.rfind("what was there\n", 0), 0u) << record;
+    const std::vector<Snapshot> snaps = snapshotsOf(record.substr(15));
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0].screen, first.out);
+    EXPECT_EQ(snaps[1].screen, second.out);
+    EXPECT_TRUE(std::regex_search(snaps[1].caption, kFirstCaptionTail)) << "each program's first snapshot is dated";
+}
+
+TEST(RecordFile, IsCreatedWithMode0666LessTheUmask) {
+    for (mode_t mask : {022, 077}) {
+        ScratchDir dir;
+        const std::string file = dir.file("new.txt");
+        runHeadless(Launch{"", {"--record", file}, {}, mask});
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    }
+}
+
+TEST(RecordFile, NeverLandsOnAStandardDescriptorClosedAtStart) {
+    ScratchDir dir;
+    const std::string file = dir.file("run.txt");
+    const std::string keys = " " + std::string(kWorkedFirstSection) + "n\r";
+    const ProgramRun expected = runHeadless(keys);
+    // Standard output and error closed: the record would take descriptor 1,
+    // and the final screen and any message would be written into it.
+    runHeadless(Launch{keys, {"--record", file}, {1, 2}, 022});
+    const std::vector<Snapshot> snaps = snapshotsOf(readFile(file));
+    ASSERT_EQ(snaps.size(), 2u) << readFile(file);
+    EXPECT_EQ(withoutDate(snaps[0].caption), "More pipe (y/n) ?, section 1");
+    EXPECT_EQ(snaps[1].caption, "end of input, section 1");
+    EXPECT_EQ(snaps[1].screen, expected.out);
+}
+
+// ------------------------------------------------------------ failures
+
+struct FailureCase {
+    const char* name;
+    std::string record;  // the FILE given
+    std::string keys;
+    int status;
+    std::string message;  // on standard error, a regular expression
+    bool screenShown;     // the final screen on standard output
+};
+
+class RecordFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RecordFailure, EndsWithItsStatusAndAMessageNamingTheFile) {
+    const FailureCase& c = GetParam();
+    const ProgramRun plain = runHeadless(c.keys);
+    const ProgramRun run = runHeadless(c.keys, {"--record", c.record});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(std::regex_match(run.err, std::regex(c.message))) << run.err;
+    EXPECT_EQ(run.out, c.screenShown ? plain.out : "");
+}
+
+const std::string kSection = " " + std::string(kWorkedFirstSection) + "n\r";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordFailure,
+    ::testing::Values(
+        FailureCase{"NoSuchDirectory", "/nonexistent/run.txt", kSection, 2,
+                    "pipehead: cannot open the record '/nonexistent/run.txt': No such file or directory\n", false},
+        FailureCase{"ADirectory", "/", kSection, 2, "pipehead: cannot open the record '/': Is a directory\n", false},
+        FailureCase{"ControlBytesInTheName", "/nonexistent/\x1b[2J", kSection, 2,
+                    "pipehead: cannot open the record '/nonexistent/\\\\033\\[2J': No such file or directory\n", false},
+        // A full disk: the run goes on, the end tells.
+        FailureCase{"FullDisk", "/dev/full", kSection, 3,
+                    "pipehead: cannot write the record '/dev/full': No space left on device\n", true},
+        FailureCase{"FullDiskAndAnErrorReport", "/dev/full", " 0\r100\r\r\r\r100\r\r\rs\ry\r60\r", 11,
+                    "pipehead: cannot write the record '/dev/full': No space left on device\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordArguments : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(RecordArguments, AreRefusedWithStatus2) {
+    const ProgramRun run = runHeadless("", GetParam());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("pipehead: --record [^\n]+ \\(try pipehead --help\\)\n")))
+        << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RecordArguments,
+                         ::testing::Values(std::vector<std::string>{"--record"}, std::vector<std::string>{"--record="},
+                                           std::vector<std::string>{"--record", "a", "--record", "b"}));
+
+// ------------------------------------------------------------ at a terminal
+
+// The newest snapshot of the record against what the terminal shows.
+::testing::AssertionResult lastSnapshotIsTheScreen(const std::string& file, std::size_t count, const PtySession& s) {
+    const std::vector<Snapshot> snaps = snapshotsOf(readFile(file));
+    if (snaps.size() != count)
+        return ::testing::AssertionFailure() << snaps.size() << " snapshots, not " << count << "\n" << readFile(file);
+    std::string shown;
+    for (int r = 1; r <= 25; ++r) shown += s.rowText(r) + "\n";
+    if (snaps.back().screen != shown)
+        return ::testing::AssertionFailure() << "snapshot\n" << snaps.back().screen << "screen\n" << shown;
+    return ::testing::AssertionSuccess();
+}
+
+// A question waits with the cursor after it (and, for the re-estimates, the
+// flow typed before it on row 23).
+bool waitingAt(const PtySession& s, int row, int col, std::string_view rowStart) {
+    return s.cursorVisible() && s.cursorRow() == row && s.cursorCol() == col &&
+           s.rowText(row == 17 ? 4 : 23).rfind(rowStart, 0) == 0;
+}
+
+TEST(RecordAtATerminal, EachSnapshotIsTheScreenWhileTheQuestionWaits) {
+    ScratchDir dir;
+    const std::string file = dir.file("run.txt");
+    PtySession::Options options;
+    options.args = {"--record", file};
+    PtySession s(options);
+    ASSERT_TRUE(leaveHelp(s));
+    struct Step {
+        std::string keys;
+        int row, col;
+        std::string rowStart;  // of row 4 (More pipe) or 23 (New gpm)
+    } steps[] = {
+        {std::string(kWorkedFirstSection), 17, 19, "Pipe ID (inches)? 2.067"},
+        {"y\r" + std::string(kWorkedSecondSection), 17, 19, "Pipe ID (inches)? 4.026"},
+        {"n\r0.8\r0.9\r", 22, 16, ""},
+        {"y\r150\r", 22, 16, "gpm? 150"},
+        {"y\r200\r", 22, 16, "gpm? 200"},
+    };
+    std::size_t count = 0;
+    for (const Step& step : steps) {
+        s.send(step.keys);
+        ASSERT_TRUE(s.waitUntil([&] { return waitingAt(s, step.row, step.col, step.rowStart); })) << s.screenDump();
+        s.settle(50);
+        EXPECT_TRUE(lastSnapshotIsTheScreen(file, ++count, s)) << step.keys;
+    }
+    s.send(std::string(xterm::kF10) + "n\r");
+    EXPECT_EQ(s.waitForEnd().status, 0);
+    EXPECT_TRUE(lastSnapshotIsTheScreen(file, ++count, s));
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string record;
+    std::string message;
+};
+
+class RecordRefusedAtATerminal : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RecordRefusedAtATerminal, WithStatus2BeforeAnythingIsDrawn) {
+    const RefusedCase& c = GetParam();
+    PtySession::Options options;
+    options.args = {"--record", c.record};
+    PtySession s(options);
+    EXPECT_EQ(s.waitForEnd().status, 2);
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "drawn: " << s.output();
+    EXPECT_EQ(s.rowText(1), c.message);
+    EXPECT_EQ(s.rowText(2), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecordRefusedAtATerminal,
+    ::testing::Values(RefusedCase{"Dash", "-", "pipehead: --record - is for a headless run (keystrokes from a script)"},
+                      RefusedCase{"NoSuchDirectory", "/nonexistent/x",
+                                  "pipehead: cannot open the record '/nonexistent/x': No such file or directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace
