@@ -122,6 +122,15 @@ void setUpTerminal(TerminalSetup& t) {
     t.reader.start(STDIN_FILENO);
 }
 
+// Standard output that is not the terminal (pipehead > result.txt) gets the
+// final screen as a headless run writes it, so a run can be kept.
+int keepFinalScreen(int status) {
+    if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) return status;  // closed: nobody to keep it for
+    if (writeScreenText(theScreen, STDOUT_FILENO, localeIsUtf8())) return status;
+    reportCannotWrite("the final screen to standard output", errno);
+    return statusAfterFailure(status);
+}
+
 int runOnTerminal() {
     TerminalSetup t;
     try {
@@ -139,6 +148,7 @@ int runOnTerminal() {
     setRepaintHandler(nullptr);
     releaseTerminalSignals();
     restoreTerminal();
+    if (t.outFd != STDOUT_FILENO) return keepFinalScreen(status);
     return status;
 }
 

@@ -217,6 +217,11 @@ void PtySession::launch(const Options& options) {
         ::dup2(slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);
+        if (!options.outputFile.empty()) {
+            const int out = ::open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0) ::_exit(127);
+            ::dup2(out, 1);
+        }
         const std::int64_t now = Clock::now().time_since_epoch().count();
         [[maybe_unused]] ssize_t n = ::write(stamp[1], &now, sizeof now);
         ::close_range(3, ~0U, 0);  // nothing the test runner left open

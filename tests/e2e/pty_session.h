@@ -49,6 +49,9 @@ public:
         std::vector<int> ignored;
         // A limit on the program's open files (0: none).
         int fileLimit = 0;
+        // A file made the program's standard output instead of the terminal
+        // (created or emptied; empty: the terminal).
+        std::string outputFile;
 
         Options& size(int r, int c) {
             rows = r;
@@ -73,6 +76,10 @@ public:
         }
         Options& showing(std::string bytes) {
             shownBefore = std::move(bytes);
+            return *this;
+        }
+        Options& writingTo(std::string path) {
+            outputFile = std::move(path);
             return *this;
         }
         Options& running(std::string path) {

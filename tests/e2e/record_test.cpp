@@ -452,4 +452,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
+TEST(FinalScreen, GoesToStandardOutputThatIsNotTheTerminal) {
+    ScratchDir dir;
+    const std::string file = dir.file("result.txt");
+    PtySession s(PtySession::Options{}.writingTo(file));
+    ASSERT_TRUE(leaveHelp(s));
+    s.send(kWorkedFirstSection);
+    ASSERT_TRUE(s.waitUntil([&] { return waitingAt(s, 17, 19, ""); })) << s.screenDump();
+    s.send(std::string(xterm::kF10) + "n\r");
+    EXPECT_EQ(s.waitForEnd().status, 0);
+    std::string shown;
+    for (int r = 1; r <= 25; ++r) shown += s.rowText(r) + "\n";
+    EXPECT_EQ(readFile(file), shown);
+    EXPECT_NE(shown.find("Pipe friction factor= 2.163819E-2"), std::string::npos) << shown;
+}
+
 }  // namespace
