@@ -19,3 +19,7 @@ void repaintScreen() {
     if (display) display->repaint(theScreen);
     theScreen.dirtyRows = 0;
 }
+
+void flushDisplay() {
+    if (display) display->flush(theScreen);
+}

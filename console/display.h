@@ -8,13 +8,17 @@
 class Display {
 public:
     virtual ~Display() = default;
-    // Bring what is shown up to date with the model (one write of only the
-    // changed cells for a terminal). The model's dirty rows say which rows
-    // changed since the last present; they are a hint, cleared by the
-    // console afterwards, never by a display.
+    // The model has changed. A display may show it at once, or only at the
+    // next flush (a terminal does: what nobody can look at is not sent).
+    // The model's dirty rows say which rows changed since the last present;
+    // they are a hint, cleared by the console afterwards, never by a display.
     virtual void present(const Screen& screen) = 0;
-    // Draw everything again (after a resize or a resume).
+    // Draw everything again (after a resize or a resume), at the latest at
+    // the next flush.
     virtual void repaint(const Screen& screen) = 0;
+    // Show the model as it stands now, before the program waits for a key,
+    // ends or sleeps.
+    virtual void flush(const Screen& screen) { (void)screen; }
 };
 
 // The display the console presents to; nullptr shows nothing.
@@ -25,3 +29,8 @@ void presentScreen();
 // Repaints the screen on the current display (the platform's repaint
 // handler), then clears the model's dirty rows.
 void repaintScreen();
+// Brings the display up to date with the model: called right before the
+// program blocks for a key, and before it ends or sleeps, so every change
+// is shown whenever the user can look at it. While keys are already waiting
+// nothing calls it, and a terminal is sent no frame nobody could see.
+void flushDisplay();

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "console/display.h"
+
 #if defined(__linux__)
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -174,6 +176,7 @@ bool waitForKeyboard(const std::function<bool()>& ready) {
         if (repaintWanted.exchange(false) && repaintHandler) repaintHandler();
         if (ready()) return true;
         if (endOfInput) return false;
+        flushDisplay();  // the user sees every change before the program waits
         if (feeder) {
             if (!feeder()) endOfInput = true;
             continue;

@@ -19,6 +19,7 @@ void (*runStateReset)() = nullptr;
     // The cursor comes back as it was when the program started: shown.
     theScreen.cursorVisible = true;
     presentScreen();
+    flushDisplay();
     stopIntercepting();
     throw ProgramEnd{status};
 }

@@ -119,22 +119,35 @@ void TerminalRenderer::readWindowSize() {
     }
 }
 
-void TerminalRenderer::present(const Screen& screen) { sendFrame(screen, false); }
+// A present is only noted: the frame goes out at the next flush. The rows
+// of a lone present are the rows to look at; after several, frames were
+// skipped, and the whole shadow is compared with the model.
+void TerminalRenderer::present(const Screen& screen) {
+    if (++presentsSinceFrame_ == 1) hintRows_ = screen.dirtyRows;
+}
 
-void TerminalRenderer::repaint(const Screen& screen) {
+void TerminalRenderer::repaint(const Screen&) {
     // The terminal may have been resized, reflowed, or written to while the
     // program was stopped: nothing about it is known any more.
     readWindowSize();
     pen_.known = false;
     curRow_ = curCol_ = 0;
     cursorShown_ = -1;
-    sendFrame(screen, true);
+    repaintWanted_ = true;
+}
+
+void TerminalRenderer::flush(const Screen& screen) {
+    if (!repaintWanted_ && presentsSinceFrame_ == 0) return;
+    const std::uint32_t rows = presentsSinceFrame_ == 1 ? hintRows_ : kAllRows;
+    sendFrame(screen, repaintWanted_, rows);
+    repaintWanted_ = false;
+    presentsSinceFrame_ = 0;
 }
 
 // One frame, composed in one buffer and sent in one write: the erase when
 // the model was cleared (or the whole terminal is drawn again), the changed
 // cells, then the cursor.
-void TerminalRenderer::sendFrame(const Screen& screen, bool whole) {
+void TerminalRenderer::sendFrame(const Screen& screen, bool whole, std::uint32_t rows) {
     if (broken_) return;
     out_.clear();
     placements_ = 0;
@@ -144,7 +157,7 @@ void TerminalRenderer::sendFrame(const Screen& screen, bool whole) {
         cursorShown_ = 0;
     }
     if (whole || screen.clearCount != seenClears_) erase(screen);
-    drawRows(screen, whole ? kAllRows : screen.dirtyRows);
+    drawRows(screen, whole ? kAllRows : rows);
     // A visible cursor that jumps about while cells are drawn would flicker:
     // hidden for the time of the drawing (a typed key drawn in place needs no
     // jump, and stays one byte).

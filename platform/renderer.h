@@ -1,6 +1,8 @@
 // The terminal display: shows the screen model on a terminal with ECMA-48 /
-// xterm control sequences, one write() per console operation holding only
-// the cells that changed.
+// xterm control sequences, one write() at each flush (before the program
+// waits for a key, ends or sleeps) holding only the cells that changed since
+// the last. Frames the program passes through while keys are already
+// waiting (typed ahead, pasted) are never sent: nobody could look at them.
 //
 // Every sequence this file sends (CSI is ESC [):
 //
@@ -28,9 +30,12 @@
 // The renderer keeps a shadow of what the terminal shows and the state of the
 // terminal's cursor and pen. At start the terminal is taken as it is found:
 // the shadow is the model as it stands, so nothing is drawn until the model
-// changes. Characters are written where the terminal cursor already stands
-// whenever it can (a typed key is one byte), and a short gap of unchanged
-// cells is written again when that is shorter than a placement; a cell is never sent as a raw
+// changes. A present is only noted; the flush composes the frame: the rows
+// the lone present since the last frame was told changed, or, when frames
+// were skipped, every row of the shadow compared with the model. Characters
+// are written where the terminal cursor already stands whenever it can (a
+// typed key is one byte), and a short gap of unchanged cells is written
+// again when that is shorter than a placement; a cell is never sent as a raw
 // control or 8-bit byte (cellGlyph). NO_COLOR leaves the colour codes out
 // (the model keeps its colours). The grid sits at the top left of a larger
 // terminal; of a terminal that has become smaller, only the cells that fit
@@ -70,6 +75,7 @@ public:
 
     void present(const Screen& screen) override;
     void repaint(const Screen& screen) override;
+    void flush(const Screen& screen) override;
 
     // A write failed for good (the terminal is gone): nothing more is
     // written, and the input has been signalled as ended.
@@ -86,7 +92,7 @@ private:
     CellAttribute penFor(const ScreenCell& v) const;
     bool penSuits(const ScreenCell& v) const;
     void readWindowSize();
-    void sendFrame(const Screen& screen, bool whole);
+    void sendFrame(const Screen& screen, bool whole, std::uint32_t rows);
     void erase(const Screen& screen);
     void drawRows(const Screen& screen, std::uint32_t rows);
     void placeCursor(const Screen& screen);
@@ -107,6 +113,9 @@ private:
     int cursorShown_ = -1;  // -1 not known, 0 hidden, 1 shown
     bool drawn_ = false;    // anything drawn since the terminal was taken over
     int placements_ = 0;    // cursor placements in the buffer being composed
+    int presentsSinceFrame_ = 0;
+    std::uint32_t hintRows_ = 0;  // the dirty rows of the first of those presents
+    bool repaintWanted_ = false;
     std::string out_;
     bool broken_ = false;
 };

@@ -19,15 +19,18 @@
 
 namespace {
 
-// As the console does it: present (or repaint), then the dirty rows cleared.
+// As the console does it: present (or repaint), then the dirty rows cleared,
+// then a wait for a key, which brings the terminal up to date.
 void show(Display& display) {
     setDisplay(&display);
     presentScreen();
+    flushDisplay();
     setDisplay(nullptr);
 }
 void showRepaint(Display& display) {
     setDisplay(&display);
     repaintScreen();
+    flushDisplay();
     setDisplay(nullptr);
 }
 
