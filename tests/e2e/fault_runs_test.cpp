@@ -169,12 +169,13 @@ void sigterm(PtySession& s) { s.signal(SIGTERM); }
 void sighup(PtySession& s) { s.signal(SIGHUP); }
 void closeTerminal(PtySession& s) { s.closeTerminal(); }
 
-// The paste is still being worked through (its output still coming) when
-// the fault comes.
+// The paste is still being worked through when the fault comes: the
+// program has taken its first keys (a frame of them is out, sent when it
+// caught up with the reader), most are still to come.
 void duringPaste(PtySession& s, const std::function<void(PtySession&)>& fault) {
     const std::size_t before = s.output().size();
     s.send(tenThousandKeys());
-    s.waitUntil([&] { return s.output().size() > before + 20000; }, kLongMs);
+    s.waitUntil([&] { return s.output().size() > before; }, kLongMs);
     fault(s);
 }
 
