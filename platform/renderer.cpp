@@ -1,19 +1,18 @@
 #include "platform/renderer.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 
 #include "console/keyboard.h"
 #include "platform/cp437.h"
 #include "platform/cursor_move.h"
+#include "platform/write_all.h"
 
 // ------------------------------------------------------------ glyphs, locale
 
@@ -280,26 +279,11 @@ void TerminalRenderer::setPen(CellAttribute want) {
     pen_.attr = want;
 }
 
-// One write() of the whole buffer (looping over partial writes). A terminal
+// The whole buffer in one write() where the terminal takes it. A terminal
 // that is gone (EIO, EPIPE, ...) ends the input, so the program ends at its
 // next key wait instead of writing into nothing.
 void TerminalRenderer::writeOut() {
-    const char* data = out_.data();
-    std::size_t left = out_.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, data, left);
-        if (n > 0) {
-            data += n;
-            left -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, -1) >= 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) continue;
-        }
-        broken_ = true;
-        signalInputEnded();
-        return;
-    }
+    if (writeAll(fd_, out_.data(), out_.size())) return;
+    broken_ = true;
+    signalInputEnded();
 }

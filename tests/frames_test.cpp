@@ -158,7 +158,8 @@ TEST_P(FramesDeliveryTest, EndsOnTheModelsScreenWhetherTypedOrPasted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FramesDeliveryTest, ::testing::Values(Delivery{"Typed", false}, Delivery{"Pasted", true}),
+INSTANTIATE_TEST_SUITE_P(Keys, FramesDeliveryTest,
+                         ::testing::Values(Delivery{"Typed", false}, Delivery{"Pasted", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
