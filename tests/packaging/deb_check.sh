@@ -23,8 +23,12 @@ for field in Package Version Architecture Maintainer Description Depends; do
     [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = pipehead ] || fail "the package is not named pipehead"
-# The dependencies are worked out from the binary: at least the C library.
-dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>= ' || fail "Depends lacks libc6: $(dpkg-deb -f "$deb" Depends)"
+# The dependencies are worked out from the binary: the C library, and the
+# C++ runtime, which a distribution's build links as a shared library.
+for library in libc6 libstdc++6; do
+    dpkg-deb -f "$deb" Depends | grep -q "$library (>= " ||
+        fail "Depends lacks $library: $(dpkg-deb -f "$deb" Depends)"
+done
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
