@@ -8,6 +8,7 @@
 
 #include "console/question_hook.h"
 #include "platform/headless.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -30,19 +31,6 @@ std::string localDateAndTime() {
     if (!::localtime_r(&now, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local) == 0)
         return "date unknown";
     return text;
-}
-
-// All of `bytes` to `fd`: one write, unless the system takes less at once.
-// 0, or the errno of the failure.
-int writeSnapshot(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
 }
 
 RunRecord* hookedRecord = nullptr;
@@ -102,7 +90,8 @@ std::string RunRecord::caption(std::string_view moment) {
 void RunRecord::snapshot(std::string_view moment, const Screen& screen) {
     const std::string text = caption(moment) + screenAsText(screen, utf8_);
     if (failed()) return;  // a record with a gap is not continued
-    error_ = writeSnapshot(fd_, text);
+    // One write(), unless the system takes less at once.
+    if (!writeAll(fd_, text.data(), text.size())) error_ = errno;
 }
 
 void recordQuestionsInto(RunRecord* record) {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/write_all.h"
 #include "tests/e2e/dialogue_steps.h"
 #include "tests/e2e/pty_session.h"
 
@@ -74,11 +75,7 @@ ProgramRun runHeadless(const Launch& launch) {
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    for (std::string_view left = launch.input; !left.empty();) {
-        const ssize_t n = ::write(in[1], left.data(), left.size());
-        if (n <= 0) break;
-        left.remove_prefix(static_cast<std::size_t>(n));
-    }
+    writeAll(in[1], launch.input.data(), launch.input.size());  // the program may end before it has read all
     ::close(in[1]);
 
     ProgramRun run;
