@@ -288,6 +288,59 @@ TEST(RecordFile, IsAppendedToAndNeverTruncated) {
     EXPECT_TRUE(std::regex_search(snaps[1].caption, kFirstCaptionTail)) << "each program's first snapshot is dated";
 }
 
+// Programs started together, each with `input` (a file) on standard input
+// and standard output discarded; their exit statuses.
+std::vector<int> runTogether(int count, const std::string& input, const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), PIPEHEAD_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = programEnvironment({});
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setsid();
+            const int in = ::open(input.c_str(), O_RDONLY);
+            const int out = ::open("/dev/null", O_WRONLY);
+            if (in < 0 || out < 0) ::_exit(126);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        pids.push_back(pid);
+    }
+    std::vector<int> statuses;
+    for (pid_t pid : pids) {
+        int st = 0;
+        ::waitpid(pid, &st, 0);
+        statuses.push_back(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+    }
+    return statuses;
+}
+
+TEST(RecordFile, TwoProgramsRecordingIntoItNeverMixTheirSnapshots) {
+    ScratchDir dir;
+    const std::string file = dir.file("shared.txt");
+    const std::string input = dir.file("keys");
+    // Many re-estimates: many snapshots from each program at once.
+    std::string keys = keysUpTo(3);
+    for (int i = 0; i < 60; ++i) keys += "y\r" + std::to_string(100 + i) + "\r";
+    writeFile(input, keys);
+    const int programs = 4;
+    for (int status : runTogether(programs, input, {"--record", file})) EXPECT_EQ(status, 0);
+    const std::vector<Snapshot> snaps = snapshotsOf(readFile(file));
+    EXPECT_EQ(snaps.size(), static_cast<std::size_t>(programs * (3 + 60 + 1)));
+    int dated = 0;
+    for (const Snapshot& s : snaps) dated += std::regex_search(s.caption, kFirstCaptionTail);
+    EXPECT_EQ(dated, programs);
+}
+
 TEST(RecordFile, IsCreatedWithMode0666LessTheUmask) {
     for (mode_t mask : {022, 077}) {
         ScratchDir dir;
