@@ -86,11 +86,29 @@ inline void blanks(int count) {
     printBlanks(count);
 }
 
+// The two halves of a row: entries and their sums in columns 1 to 39,
+// results from column 40 to the end of the row.
+inline constexpr int kInputHalf = 39;
+inline constexpr int kResultColumn = 40;
+inline constexpr int kRowLength = 80;
+
 // Blanks the first `count` columns of a row and leaves the cursor after them
 // (a wipe is how a row is cleared before it is asked or written again).
 inline void wipe(int row, int count) {
     moveTo(row, 1);
     blanks(count);
+}
+
+// Blanks the input half of a row, so what is written there next keeps no
+// tail of an older, longer text.
+inline void wipeInput(int row) { wipe(row, kInputHalf); }
+
+// Blanks the whole row in two runs (a run of 80 would be none: the count is
+// taken modulo the row length), then puts the cursor back at column 1.
+inline void wipeWholeRow(int row) {
+    wipe(row, kRowLength / 2);
+    blanks(kRowLength / 2);
+    moveTo(row, 1);
 }
 
 // A line of text alone.
@@ -116,6 +134,28 @@ inline void showDouble(int row, int column, std::string_view label, long double 
     pollEvents();
     printNumberDouble(value);
     lineEnd();
+}
+
+// Result lines at column 40. Each first blanks columns 40 to 80 of its row,
+// so a shorter value written over a longer one keeps none of its tail.
+inline void wipeResult(int row) {
+    moveTo(row, kResultColumn);
+    blanks(kRowLength - kResultColumn + 1);
+}
+
+inline void showResult(int row, std::string_view t) {
+    wipeResult(row);
+    show(row, kResultColumn, t);
+}
+
+inline void showResult(int row, std::string_view label, long double value) {
+    wipeResult(row);
+    show(row, kResultColumn, label, value);
+}
+
+inline void showResultDouble(int row, std::string_view label, long double value) {
+    wipeResult(row);
+    showDouble(row, kResultColumn, label, value);
 }
 
 // A result line written where the cursor stands.

@@ -11,8 +11,6 @@ namespace {
 
 RunState& rs = runState;
 
-constexpr int kResultColumn = 40;
-
 // The fully turbulent friction factor, formed again from the stored
 // reciprocal square root each time it is needed (never stored itself).
 Ext fullyTurbulentFf() { return sq(div(exact(1), ext(rs.invSqrtFfTurb))); }
@@ -45,7 +43,7 @@ void computeReynoldsAndRegime() {
     assign(rs.reynolds,
            div(ext(rs.gpm) * single(50.6f) * ext(rs.densityLbFt3), ext(rs.viscosityCp) * ext(rs.pipeIdIn)));
     step(411);
-    show(4, kResultColumn, "Reynolds Number=", rs.reynolds);
+    showResult(4, "Reynolds Number=", rs.reynolds);
     step(412);
     rs.laminar = checked(isLess(ext(rs.reynolds), exact(2000))) ? 1 : 0;
 }
@@ -55,7 +53,7 @@ void computeFullyTurbulentFf() {
     step(413);
     assign(rs.invSqrtFfTurb, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f))));
     step(414);
-    showDouble(5, kResultColumn, "Fully turbulent ff=", checked(fullyTurbulentFf()));
+    showResultDouble(5, "Fully turbulent ff=", checked(fullyTurbulentFf()));
 }
 
 // Rows 6 and 7: 64/Re when laminar, else Colebrook's iterate squared back.
@@ -65,16 +63,16 @@ void computeFrictionFactor() {
     if (!laminar) solveColebrook();
     step(430);
     if (laminar) {
-        show(6, kResultColumn, "Laminar flow");
+        showResult(6, "Laminar flow");
         step(431);
         assign(rs.frictionFactor, div(exact(64), ext(rs.reynolds)));
     } else {
-        show(6, kResultColumn, "Turbulent flow");
+        showResult(6, "Turbulent flow");
         step(432);
         assign(rs.frictionFactor, sq(div(exact(1), ext(rs.frictionFactor))));
     }
     step(433);
-    show(7, kResultColumn, "Pipe friction factor=", rs.frictionFactor);
+    showResult(7, "Pipe friction factor=", rs.frictionFactor);
 }
 
 // Rows 8 and 9: the pipe's K, and the section's K with the K/ff sum turned
@@ -83,20 +81,20 @@ void computeResistances() {
     step(434);
     assign(rs.kPiping, div(ext(rs.frictionFactor) * ext(rs.totalLengthFt) * exact(12), ext(rs.pipeIdIn)));
     step(435);
-    show(8, kResultColumn, "K piping=", rs.kPiping);
+    showResult(8, "K piping=", rs.kPiping);
     step(436);
     assign(rs.kFromKff, fullyTurbulentFf() * ext(rs.totalKff));
     step(437);
     assign(rs.sectionK, ext(rs.kPiping) + ext(rs.kFromKff) + ext(rs.totalSpecK));
     step(438);
-    show(9, kResultColumn, "Section K=", rs.sectionK);
+    showResult(9, "Section K=", rs.sectionK);
 }
 
 // Row 10; the run's first section keeps its velocity for the velocity head.
 void showSectionVelocity() {
     computeVelocity();
     step(439);
-    show(10, kResultColumn, "Velocity (ft/sec)=", rs.velocityFps);
+    showResult(10, "Velocity (ft/sec)=", rs.velocityFps);
     step(440);
     if (checked(isEqual(ext(rs.morePipe), exact(0)))) {
         step(441);
@@ -112,7 +110,7 @@ void computeHeads() {
         assign(rs.pipingHeadLossFt, div(ext(rs.sectionK) * single(0.00259f) * sq(ext(rs.gpm)), idPow4));
     }
     step(443);
-    show(11, kResultColumn, "Piping head loss (ft)=", rs.pipingHeadLossFt);
+    showResult(11, "Piping head loss (ft)=", rs.pipingHeadLossFt);
     step(444);
     assign(rs.sectionHeadLossFt, ext(rs.equipHeadFt) + ext(rs.pipingHeadLossFt) + ext(rs.elevChangeFt));
     step(445);
@@ -120,7 +118,7 @@ void computeHeads() {
     step(446);
     assign(rs.totalElevFt, ext(rs.elevChangeFt) + ext(rs.totalElevFt));
     step(447);
-    show(12, kResultColumn, "Section Head Loss (ft)= ", rs.sectionHeadLossFt);
+    showResult(12, "Section Head Loss (ft)= ", rs.sectionHeadLossFt);
 }
 
 }  // namespace

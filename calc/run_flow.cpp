@@ -67,13 +67,13 @@ void runNewFlowLoop() {
         step(130);
         drawSeparator(21);
         step(131);
-        wipe(22, 20);
+        wipeInput(22);
         step(132);
         ask(22, 1, "New gpm (y,n)", rs.answer);
         step(133);
         if (!textEquals(rs.answer, "y")) return;
         step(134);
-        wipe(23, 20);
+        wipeInput(23);
         step(135);
         ask(23, 1, "gpm", rs.newGpm);
         estimateNewFlow();

@@ -12,15 +12,6 @@ namespace {
 RunState& rs = runState;
 
 constexpr int kSumColumn = 25;
-// Rows 4 to 7 are wiped with 30 blanks: wide enough for a prompt, its entry
-// and a running sum at column 25.
-constexpr int kListWipe = 30;
-// Row 8 is wiped with 22 blanks, the length of "Same gpm in pipe (y,n)"
-// alone: the "? " and the answer after it stay until the new entry covers them.
-constexpr int kGpmWipe = 22;
-// Row 11 is wiped with 70 blanks, enough for the whole pipe-type question
-// and its answer.
-constexpr int kPipeTypeWipe = 70;
 
 // One list of values (lengths, K/ff, specific K) entered on one row until an
 // entry of 0; the running sum stands at column 25 while the next value is
@@ -36,11 +27,11 @@ void enterList(int firstStep, int row, std::string_view prompt, float& entry, fl
         step(firstStep + 2);
         if (checked(isEqual(ext(entry), exact(0)))) break;
         step(firstStep + 3);
-        wipe(row, kListWipe);
+        wipeInput(row);
         showNumber(row, kSumColumn, total);
     }
     step(firstStep + 4);
-    wipe(row, kListWipe);
+    wipeInput(row);
     show(row, 1, totalLabel, total);
 }
 
@@ -55,7 +46,7 @@ void enterFlow() {
         if (textEquals(rs.answer, "y")) return;
     }
     step(233);
-    wipe(8, kGpmWipe);
+    wipeInput(8);  // the question "Same gpm in pipe" and its answer too
     step(234);
     ask(8, 1, "Gpm thru pipe", rs.gpm);
 }
@@ -74,13 +65,15 @@ void enterPipeType() {
         askHere("Same type of pipe (y,n)", rs.answer);
         step(252);
         if (textEquals(rs.answer, "y")) return;  // the previous roughness, no line
+        // The pipe-type question is longer than the input half: it is asked
+        // on a blank row, and the row is blanked again after every answer.
+        wipeWholeRow(11);
     }
     for (;;) {
         step(253);
         ask(11, 1, "Pipe type: comm Steel, drawn Tubing, Other (s,t,o)", rs.answer);
         step(254);
-        wipe(11, kPipeTypeWipe);
-        moveTo(11, 1);
+        wipeWholeRow(11);
         step(255);
         if (textEquals(rs.answer, "s")) {
             step(256);
@@ -101,6 +94,7 @@ void enterPipeType() {
         }
     }
     step(261);
+    wipeInput(11);  // over the roughness entry of type o
     show(11, 1, "Pipe roughness coeff e=", rs.roughnessFt);
 }
 
@@ -112,6 +106,7 @@ void enterFluid() {
     if (!water && !other) {
         for (;;) {
             step(272);
+            wipeInput(12);  // the answer before, when it is asked again
             ask(12, 1, "Is the fluid water (y/n)", rs.answer);
             step(273);
             if (textEquals(rs.answer, "y")) {
@@ -141,12 +136,12 @@ void enterFluid() {
 
 void enterSection() {
     step(201);
-    wipe(4, kListWipe);
+    wipeInput(4);
     step(202);
     ask(4, 1, "Pipe ID (inches)", rs.pipeIdIn);
 
     step(203);
-    wipe(5, kListWipe);
+    wipeInput(5);
     enterList(205, 5, "Length (feet)", rs.lengthEntry, rs.totalLengthFt, "Total pipe length=");
     enterList(212, 6, "Valve K/ff", rs.kffEntry, rs.totalKff, "Total K/ff=");
     enterList(219, 7, "specific K=", rs.specKEntry, rs.totalSpecK, "Total specific K =");

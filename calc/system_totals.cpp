@@ -11,8 +11,6 @@ namespace {
 
 RunState& rs = runState;
 
-constexpr int kResultColumn = 40;
-
 // An efficiency typed above 1 is a percentage (80 means 0.8); one of 1 or
 // less is a fraction already and is used as typed. The comparison is a step
 // of its own; the value is kept at extended precision, not stored.
@@ -29,15 +27,15 @@ void showSystemTotals() {
     step(501);
     assign(rs.velocityHeadFt, div(sq(ext(rs.velocityFps)) - sq(ext(rs.firstVelocityFps)), single(64.4f)));
     step(502);
-    show(13, kResultColumn, "Velocity head (ft)=", rs.velocityHeadFt);
+    showResult(13, "Velocity head (ft)=", rs.velocityHeadFt);
     step(503);
     assign(rs.sectionHeadLossFt, ext(rs.velocityHeadFt) + ext(rs.sectionHeadLossFt));
     step(504);
-    show(14, kResultColumn, "Total head loss (ft)=", rs.totalHeadLossFt);
+    showResult(14, "Total head loss (ft)=", rs.totalHeadLossFt);
     step(505);
     assign(rs.systemPsi, div(ext(rs.densityLbFt3) * ext(rs.totalHeadLossFt), exact(144)));
     step(506);
-    show(15, kResultColumn, "System delta (psi)=", rs.systemPsi);
+    showResult(15, "System delta (psi)=", rs.systemPsi);
 }
 
 // The pump lifts the whole run's head plus the velocity head between its
@@ -49,11 +47,11 @@ void computePumpPower() {
     assign(rs.horsepower, div((ext(rs.totalHeadLossFt) + ext(rs.velocityHeadFt)) * ext(rs.gpm) * ext(rs.densityLbFt3),
                               pumpEff * exact(247000) * motorEff));
     step(514);
-    show(19, kResultColumn, "Horsepower=", rs.horsepower);
+    showResult(19, "Horsepower=", rs.horsepower);
     step(515);
     assign(rs.kwLoad, single(0.746f) * ext(rs.horsepower));
     step(516);
-    show(20, kResultColumn, "Kw load=", rs.kwLoad);
+    showResult(20, "Kw load=", rs.kwLoad);
 }
 
 // The elevation part of the run's head stays as it is; the rest is scaled
@@ -63,9 +61,9 @@ void estimateNewFlow() {
     assign(rs.approxDynHead,
            div(sq(ext(rs.newGpm)) * (ext(rs.totalHeadLossFt) - ext(rs.totalElevFt)), sq(ext(rs.gpm))));
     step(522);
-    show(22, kResultColumn, "Approx head loss=", ext(rs.totalElevFt) + ext(rs.approxDynHead));
+    showResult(22, "Approx head loss=", ext(rs.totalElevFt) + ext(rs.approxDynHead));
     step(523);
     assign(rs.approxPsi, div(ext(rs.densityLbFt3) * (ext(rs.totalElevFt) + ext(rs.approxDynHead)), exact(144)));
     step(524);
-    show(23, kResultColumn, "System delta (psi)=", rs.approxPsi);
+    showResult(23, "System delta (psi)=", rs.approxPsi);
 }

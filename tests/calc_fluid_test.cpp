@@ -75,7 +75,7 @@ TEST_F(FluidTest, TheFluidQuestionIsAskedUntilYOrN) {
     line("y");
     line("60");
     ASSERT_EQ(runProgram(), 0);
-    expectLeft(12, "Is the fluid water (y/n)? yes");
+    expectLeft(12, "Is the fluid water (y/n)? y");
     expectLeft(13, "Temperature, F? 60");
 }
 

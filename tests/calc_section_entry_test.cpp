@@ -84,14 +84,15 @@ TEST_F(SectionEntryTest, ListGoesOnWhenTheSumComesBackToZero) {
     EXPECT_EQ(rowText(5), rowOf({{1, "Length (feet)? 7"}, {25, " 0 "}}));
 }
 
-// The 30-blank wipe of a list row reaches column 30; an entry typed beyond
-// it keeps its tail.
-TEST_F(SectionEntryTest, ListRowsAreWipedOverThirtyColumns) {
+// The wipe of a list row blanks the input half, columns 1 to 39; what an
+// entry typed beyond it left from column 40 on waits for the result line
+// of that row.
+TEST_F(SectionEntryTest, ListRowsAreWipedOverTheInputHalf) {
     type(" ");
     typeLines({"2.067", "1.000000000000000000000000"});  // prompt and entry reach column 41
     type("2");
     ASSERT_EQ(runProgram(), 0);
-    EXPECT_EQ(rowText(5), rowOf({{1, "Length (feet)? 2"}, {25, " 1 "}, {31, "00000000000"}}));
+    EXPECT_EQ(rowText(5), rowOf({{1, "Length (feet)? 2"}, {25, " 1 "}, {40, "00"}}));
 }
 
 TEST_F(SectionEntryTest, KffRunningSumOnRowSix) {
@@ -120,13 +121,12 @@ TEST_F(SectionEntryTest, SpecificKTotalOnRowSeven) {
     EXPECT_EQ(runState.totalSpecK, 0.5f);
 }
 
-// "n" wipes the 22 characters of the question alone: its "? n" at columns
-// 23 to 25 stays until the new entry covers it.
-TEST_F(SectionEntryTest, SameGpmNoWipesOnlyTheQuestionText) {
+// "n" wipes the question with its answer before "Gpm thru pipe" is asked.
+TEST_F(SectionEntryTest, SameGpmNoWipesTheQuestionAndItsAnswer) {
     typeWorkedFirstSection();
     typeLines({"y", "4.026", "", "", "", "n", "150"});
     ASSERT_EQ(runProgram(), 0);
-    EXPECT_EQ(rowText(8), rowOf({{1, "Gpm thru pipe? 150"}, {23, "? n"}}));
+    expectRow(8, "Gpm thru pipe? 150");
     expectLeft(9, "Equipment head (feet)?");
     EXPECT_EQ(runState.gpm, 150);
 }

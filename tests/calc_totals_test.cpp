@@ -111,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(Flows, NewFlowTest,
                                            NewFlowCase{2, "100", "54.60888", "23.66783"},
                                            NewFlowCase{1, "200", "71.2951", "30.89975"}));
 
-// Every pass wipes 20 columns of rows 22 and 23 before asking; the results
-// are written over the previous ones, so a shorter number leaves the tail of
-// a longer one.
-TEST_F(TotalsTest, NewFlowLoopLeavesTailsOfLongerResults) {
+// Every pass wipes the input half of rows 22 and 23 before asking, and each
+// result blanks its row from column 40 first, so a shorter number written
+// over a longer one stands alone.
+TEST_F(TotalsTest, NewFlowLoopWritesShorterResultsWithoutTails) {
     typeWorkedRun(2);
     line("");
     line("y");
@@ -122,9 +122,9 @@ TEST_F(TotalsTest, NewFlowLoopLeavesTailsOfLongerResults) {
     line("y");
     line("");
     ASSERT_EQ(runProgram(), 0);
-    expectAt(22, 40, "Approx head loss= 25 61998 ");
+    expectAt(22, 40, "Approx head loss= 25 ");
     expectAt(23, 40, "System delta (psi)= 10.83516 ");
-    expectRow(22, "New gpm (y,n)?                         Approx head loss= 25 61998");
+    expectRow(22, "New gpm (y,n)?                         Approx head loss= 25");
     expectLeft(23, "gpm?");  // the 150 before it is wiped
     EXPECT_EQ(runState.gpm, 100) << "a new flow never replaces the run's flow";
 }
