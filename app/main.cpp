@@ -112,9 +112,12 @@ void setUpTerminal(TerminalSetup& t) {
     }
 
     setTerminalResetOutput(t.outFd);
+    setTerminalEndScreen(&theScreen);
     installSignalHandlers();
     if (!enterRawMode()) noDos();
 
+    // Threads started from here on leave every signal to this one.
+    SignalsBlockedForThreads blocked;
     t.renderer =
         std::make_unique<TerminalRenderer>(t.outFd, theScreen, RendererOptions{colourWanted(), localeIsUtf8()});
     setDisplay(t.renderer.get());

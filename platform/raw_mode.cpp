@@ -1,22 +1,101 @@
 #include "platform/raw_mode.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
+#include "console/screen.h"
 #include "platform/write_all.h"
 
 namespace {
 
+// How long the reset bytes may wait for a terminal that takes no output.
+constexpr int kResetWaitMs = 100;
+// How long a restore waits for one in progress on another thread.
+constexpr int kOtherRestoreWaitMs = 2000;
+
+enum State : int {
+    kCooked,  // the modes as found: nothing to give back
+    kRaw,     // our modes: a restore is owed
+    kBusy,    // a change of modes is in progress
+};
+
 int ttyFd = -1;
 int resetFd = -1;
+bool resetFdNonBlocking = false;
+const Screen* endScreen = nullptr;
 termios savedModes{};
 bool modesSaved = false;
-// True while the terminal is in our modes and owed a restore. Lock-free,
-// so handlers may exchange it.
-std::atomic<bool> rawOn{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> state{kCooked};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Blocks every signal that can be blocked, in this thread, for its
+// lifetime: among them all whose handlers touch the terminal (those that
+// end the program, stop it, continue it). One that comes meanwhile is
+// delivered once the change of modes is done.
+class TerminalSignalsBlocked {
+public:
+    TerminalSignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &old_);
+    }
+    ~TerminalSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    TerminalSignalsBlocked(const TerminalSignalsBlocked&) = delete;
+    TerminalSignalsBlocked& operator=(const TerminalSignalsBlocked&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+void sleepMs(int ms) {
+    const timespec ts{0, ms * 1000000L};
+    ::nanosleep(&ts, nullptr);
+}
+
+// Moves the state from `from` to kBusy. False when it is already `done`
+// (nothing to do); waits while another thread has it busy.
+bool claim(int from, int done) {
+    for (int waited = 0; waited < kOtherRestoreWaitMs; ++waited) {
+        int expected = from;
+        if (state.compare_exchange_strong(expected, kBusy)) return true;
+        if (expected == done) return false;
+        sleepMs(1);
+    }
+    return false;
+}
+
+int setModes(const termios& modes) {
+    int rc;
+    do {
+        rc = ::tcsetattr(ttyFd, TCSANOW, &modes);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+void writeReset(const char* bytes, std::size_t size) {
+    if (resetFd < 0) return;
+    if (resetFdNonBlocking) {
+        writeAll(resetFd, bytes, size, kResetWaitMs);
+        return;
+    }
+    pollfd p{resetFd, POLLOUT, 0};
+    if (::poll(&p, 1, kResetWaitMs) > 0 && (p.revents & POLLOUT)) writeAll(resetFd, bytes, size);
+}
+
+bool blank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
+
+bool rowHoldsText(const Screen& screen, int row) {
+    for (int c = 1; c <= kScreenCols; ++c)
+        if (!blank(screen.at(row, c).ch)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -46,25 +125,60 @@ bool saveTerminalModes(int fd) {
     return true;
 }
 
-void setTerminalResetOutput(int outFd) { resetFd = outFd; }
+void setTerminalResetOutput(int outFd) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", outFd);
+    const int own = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own >= 0 && ::isatty(own)) {
+        resetFd = own;
+        resetFdNonBlocking = true;
+        return;
+    }
+    if (own >= 0) ::close(own);
+    resetFd = outFd;
+    resetFdNonBlocking = false;
+}
+
+void setTerminalEndScreen(const Screen* screen) { endScreen = screen; }
 
 bool enterRawMode() {
     if (!modesSaved) return false;
-    const termios raw = rawModesFrom(savedModes);
-    int rc;
-    do {
-        rc = ::tcsetattr(ttyFd, TCSANOW, &raw);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) return false;
-    rawOn.store(true);
-    return true;
+    TerminalSignalsBlocked blocked;
+    if (!claim(kCooked, kRaw)) return state.load() == kRaw;
+    const int savedErrno = errno;
+    const bool ok = setModes(rawModesFrom(savedModes)) == 0;
+    state.store(ok ? kRaw : kCooked);
+    errno = savedErrno;
+    return ok;
 }
 
 void restoreTerminal() {
-    if (!rawOn.exchange(false)) return;
+    TerminalSignalsBlocked blocked;
+    if (!claim(kRaw, kCooked)) return;
     const int savedErrno = errno;
-    if (resetFd >= 0) writeAll(resetFd, kTerminalResetBytes, sizeof kTerminalResetBytes - 1);
-    // TCSANOW: never blocks on output that a stuck terminal will not take.
-    while (::tcsetattr(ttyFd, TCSANOW, &savedModes) != 0 && errno == EINTR) {}
+    setModes(savedModes);
+    char bytes[sizeof kTerminalResetBytes - 1 + 16];
+    std::size_t size = sizeof kTerminalResetBytes - 1;
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = kTerminalResetBytes[i];
+    if (endScreen) size += cursorBelowText(*endScreen, bytes + size);
+    writeReset(bytes, size);
+    state.store(kCooked);
     errno = savedErrno;
+}
+
+std::size_t cursorBelowText(const Screen& screen, char* out) {
+    int last = 0;
+    for (int r = kScreenRows; r >= 1 && last == 0; --r)
+        if (rowHoldsText(screen, r)) last = r;
+    if (last == 0 || last < screen.row) return 0;
+    // By hand: snprintf is not async-signal-safe.
+    std::size_t n = 0;
+    out[n++] = '\x1b';
+    out[n++] = '[';
+    if (last >= 10) out[n++] = static_cast<char>('0' + last / 10);
+    out[n++] = static_cast<char>('0' + last % 10);
+    out[n++] = 'H';
+    out[n++] = '\r';
+    out[n++] = '\n';
+    return n;
 }

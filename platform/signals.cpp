@@ -15,16 +15,31 @@ namespace {
 // Cleared when the terminal is given back for good.
 std::atomic<bool> ownTerminal{false};
 
+constexpr int kFixedTerminating[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                     SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                     SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+// Every signal a handler of this file handles, blocked while any of them runs.
+sigset_t handledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    int all[64];
+    const int n = terminatingSignals(all);
+    for (int i = 0; i < n; ++i) sigaddset(&set, all[i]);
+    for (int signo : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+    return set;
+}
+
 void install(int signo, void (*handler)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
+    sa.sa_mask = handledSignals();
     sa.sa_flags = flags;
     ::sigaction(signo, &sa, nullptr);
 }
 
-// A termination signal that the program was started with ignored (nohup,
-// a background job of a shell without job control) stays ignored.
+// A signal that the program was started with ignored (nohup, a background
+// job of a shell without job control) stays ignored.
 bool startedIgnored(int signo) {
     struct sigaction old {};
     return ::sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
@@ -37,26 +52,29 @@ void setDefault(int signo) {
     ::sigaction(signo, &sa, nullptr);
 }
 
+void unblock(int signo) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signo);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void takeTerminalBack() {
     if (!ownTerminal.load()) return;
     enterRawMode();
     requestRepaint();
 }
 
-// Sent from outside: the terminal back as found, then the usual status of
-// a death by that signal.
-void onTermination(int signo) {
-    restoreTerminal();
-    ::_exit(128 + signo);
-}
-
-// A fault: the terminal back, then die of the same signal (core dump and
-// status as without the handler). SA_RESETHAND has put the default back;
-// SA_NODEFER lets the raise act at once.
-void onFault(int signo) {
+// The terminal back as found, then the signal's own effect: the default
+// action, unblocked so it acts at once (the others stay blocked, so no
+// second handler runs). A fault raised by the kernel comes back the same
+// way as one sent from outside.
+void onTerminating(int signo) {
     restoreTerminal();
     setDefault(signo);
+    unblock(signo);
     ::raise(signo);
+    ::_exit(128 + signo);  // only if the default did not end the program
 }
 
 void onStop(int signo);
@@ -77,27 +95,32 @@ void onStop(int signo) {
     const int savedErrno = errno;
     restoreTerminal();
     setDefault(signo);
-    // Unblocked, in case whoever called the handler blocked it: the raise
-    // must act now (stop, or be discarded in an orphaned process group), or
-    // it would come back to this handler once it returns, again and again.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, signo);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    // Unblocked: the raise must act now (stop, or be discarded in an
+    // orphaned process group), or it would come back to this handler once
+    // it returns, again and again.
+    unblock(signo);
     ::raise(signo);  // stops here, unless the process group is orphaned
-    install(signo, onStop, SA_NODEFER | SA_RESTART);
+    install(signo, onStop, SA_RESTART);
     takeTerminalBack();
     errno = savedErrno;
 }
 
 }  // namespace
 
+int terminatingSignals(int* out) {
+    int n = 0;
+    for (int signo : kFixedTerminating) out[n++] = signo;
+    for (int signo = SIGRTMIN; signo <= SIGRTMAX && n < 64; ++signo) out[n++] = signo;
+    return n;
+}
+
 void installSignalHandlers() {
     ownTerminal.store(true);
-    for (int signo : {SIGTERM, SIGHUP, SIGINT, SIGQUIT})
-        if (!startedIgnored(signo)) install(signo, onTermination, 0);
-    for (int signo : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) install(signo, onFault, SA_RESETHAND | SA_NODEFER);
-    install(SIGTSTP, onStop, SA_NODEFER | SA_RESTART);
+    int all[64];
+    const int n = terminatingSignals(all);
+    for (int i = 0; i < n; ++i)
+        if (!startedIgnored(all[i])) install(all[i], onTerminating, 0);
+    install(SIGTSTP, onStop, SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);
     install(SIGWINCH, onResize, SA_RESTART);
     ignoreBrokenPipe();
@@ -117,3 +140,11 @@ void releaseTerminalSignals() {
     for (int signo : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
+
+SignalsBlockedForThreads::SignalsBlockedForThreads() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &old_);
+}
+
+SignalsBlockedForThreads::~SignalsBlockedForThreads() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
