@@ -59,16 +59,15 @@ void sleepMs(int ms) {
     ::nanosleep(&ts, nullptr);
 }
 
-// Moves the state from `from` to kBusy. False when it is already `done`
-// (nothing to do); waits while another thread has it busy.
-bool claim(int from, int done) {
+// Moves the state to kBusy, waiting while another thread has it busy; the
+// state it had, or kBusy when the wait was given up.
+int claim() {
     for (int waited = 0; waited < kOtherRestoreWaitMs; ++waited) {
-        int expected = from;
-        if (state.compare_exchange_strong(expected, kBusy)) return true;
-        if (expected == done) return false;
-        sleepMs(1);
+        int found = state.load();
+        if (found != kBusy && state.compare_exchange_strong(found, kBusy)) return found;
+        if (found == kBusy) sleepMs(1);
     }
-    return false;
+    return kBusy;
 }
 
 int setModes(const termios& modes) {
@@ -144,17 +143,25 @@ void setTerminalEndScreen(const Screen* screen) { endScreen = screen; }
 bool enterRawMode() {
     if (!modesSaved) return false;
     TerminalSignalsBlocked blocked;
-    if (!claim(kCooked, kRaw)) return state.load() == kRaw;
+    const int found = claim();
+    if (found == kBusy) return false;
+    // Set again when raw already: a shell may have put its own modes back
+    // while the program was stopped from outside.
     const int savedErrno = errno;
     const bool ok = setModes(rawModesFrom(savedModes)) == 0;
-    state.store(ok ? kRaw : kCooked);
+    state.store(ok ? kRaw : found);
     errno = savedErrno;
     return ok;
 }
 
 void restoreTerminal() {
     TerminalSignalsBlocked blocked;
-    if (!claim(kRaw, kCooked)) return;
+    const int found = claim();
+    if (found == kBusy) return;
+    if (found == kCooked) {
+        state.store(kCooked);
+        return;
+    }
     const int savedErrno = errno;
     setModes(savedModes);
     char bytes[sizeof kTerminalResetBytes - 1 + 16];

@@ -226,6 +226,25 @@ TEST(TerminalModes, SuspendRestoresTheTerminalAndResumeTakesItBackAndRepaints) {
     EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart()));
 }
 
+TEST(TerminalModes, ContinuedAfterAStopFromOutsideTakesRawModeAgain) {
+    // SIGSTOP cannot be caught: the shell puts its own modes back while the
+    // program is stopped, and the continue must take raw mode again.
+    PtySession s(PtySession::Options{}.withJobControl());
+    ASSERT_TRUE(leaveHelp(s));
+    s.signal(SIGSTOP);
+    ASSERT_TRUE(s.waitUntil([&] { return s.stopped(); }, 5000));
+    const int tty = ::open(::ptsname(s.masterFd()), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    const termios cooked = s.modesAtStart();
+    ASSERT_EQ(::tcsetattr(tty, TCSANOW, &cooked), 0);
+    ::close(tty);
+    s.signal(SIGCONT);
+    EXPECT_TRUE(s.waitUntil([&] { return isRaw(s.modes()); }, 5000));
+    typeF10AndEnter(s);
+    EXPECT_EQ(s.waitForEnd().status, 0);
+    EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart()));
+}
+
 TEST(TerminalModes, SuspendThatCannotStopKeepsTheProgramGoing) {
     // Without job control (an orphaned process group) a stop signal does
     // not stop: the program must not be left in cooked mode.
