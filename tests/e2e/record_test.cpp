@@ -190,8 +190,8 @@ struct Moment {
 const std::vector<Moment> kMoments = {
     {" " + std::string(kWorkedFirstSection), "More pipe (y/n) ?, section 1"},
     {"y\r" + std::string(kWorkedSecondSection), "More pipe (y/n) ?, section 2"},
-    {"n\r0.8\r0.9\r", "New gpm (y,n)?, section 2"},
-    {"y\r150\r", "New gpm (y,n)?, section 2"},
+    {std::string(kWorkedPumping), "New gpm (y,n)?, section 2"},
+    {std::string(kWorkedNewFlow), "New gpm (y,n)?, section 2"},
     {"y\r200\r", "New gpm (y,n)?, section 2"},
     {"n\r" + std::string(kWorkedFirstSection), "More pipe (y/n) ?, section 1"},
 };
@@ -238,6 +238,10 @@ TEST(RecordHeadless, DashWritesTheSnapshotsToStandardOutputBeforeTheFinalScreen)
     expectRecordOfTheCalculation(run.out.substr(0, split), plain.out);
 }
 
+// The worked first section with a pipe of 0 inches: a division by zero in
+// the hydraulics, error 11.
+const std::string kZeroPipe = " 0\r" + std::string(kWorkedFirstSection.substr(kWorkedFirstSection.find('\r') + 1));
+
 // Every way the program ends leaves one last snapshot: the final screen.
 struct EndCase {
     const char* name;
@@ -262,13 +266,12 @@ TEST_P(RecordEnd, LastSnapshotIsTheFinalScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RecordEnd,
-    ::testing::Values(
-        EndCase{"InputEndsOnTheHelpScreen", "", "end of input, help screen", 0},
-        EndCase{"InputEndsInASection", " 2.067\r100\r", "end of input, section 1", 0},
-        EndCase{"CtrlBreak", " " + std::string(kWorkedFirstSection) + "y\r4" + std::string(xterm::kCtrlBreak),
-                "end by F10 or Ctrl+Break, section 2", 0},
-        // A pipe of 0 inches: a division by zero in the hydraulics.
-        EndCase{"ErrorReport", " 0\r100\r\r\r\r100\r\r\rs\ry\r60\r", "end by error report 11, section 1", 11}),
+    ::testing::Values(EndCase{"InputEndsOnTheHelpScreen", "", "end of input, help screen", 0},
+                      EndCase{"InputEndsInASection", " 2.067\r100\r", "end of input, section 1", 0},
+                      EndCase{"CtrlBreak",
+                              " " + std::string(kWorkedFirstSection) + "y\r4" + std::string(xterm::kCtrlBreak),
+                              "end by F10 or Ctrl+Break, section 2", 0},
+                      EndCase{"ErrorReport", kZeroPipe, "end by error report 11, section 1", 11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -403,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A full disk: the run goes on, the end tells.
         FailureCase{"FullDisk", "/dev/full", kSection, 3,
                     "pipehead: cannot write the record '/dev/full': No space left on device\n", true},
-        FailureCase{"FullDiskAndAnErrorReport", "/dev/full", " 0\r100\r\r\r\r100\r\r\rs\ry\r60\r", 11,
+        FailureCase{"FullDiskAndAnErrorReport", "/dev/full", kZeroPipe, 11,
                     "pipehead: cannot write the record '/dev/full': No space left on device\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -458,8 +461,8 @@ TEST(RecordAtATerminal, EachSnapshotIsTheScreenWhileTheQuestionWaits) {
     } steps[] = {
         {std::string(kWorkedFirstSection), 17, 19, "Pipe ID (inches)? 2.067"},
         {"y\r" + std::string(kWorkedSecondSection), 17, 19, "Pipe ID (inches)? 4.026"},
-        {"n\r0.8\r0.9\r", 22, 16, ""},
-        {"y\r150\r", 22, 16, "gpm? 150"},
+        {std::string(kWorkedPumping), 22, 16, ""},
+        {std::string(kWorkedNewFlow), 22, 16, "gpm? 150"},
         {"y\r200\r", 22, 16, "gpm? 200"},
     };
     std::size_t count = 0;
