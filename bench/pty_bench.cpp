@@ -1,10 +1,14 @@
 // Figures of the real program in a pseudo-terminal: idle CPU, keystroke to
-// echo latency against a bare raw-mode echo program, start-up to the drawn
-// help screen, output volume against the minimum (bench/output_minimum.h)
-// and the peak resident memory of a whole dialogue.
+// echo latency, CPU time and system calls per key against a bare raw-mode
+// echo program, start-up to the drawn help screen against a static program
+// that writes the same bytes in one write, the help screen's write calls,
+// output volume against the minimum (bench/output_minimum.h), a pasted
+// dialogue's bytes against a full paint of its final screen, and the peak
+// resident memory of a whole dialogue.
 //
 // Usage: pipehead_pty_bench [idle] [latency] [startup] [output]
-// (no names: all of them). Prints one figure per line, "name: value unit".
+// (no names: all of them). Prints one figure per line, "name: value unit",
+// and where a figure has a floor, "name: value unit (floor F unit, R x)".
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 
 #include "bench/output_minimum.h"
 #include "bench/pty_figures.h"
+#include "bench/syscall_count.h"
 #include "tests/worked_dialogues.h"
 
 namespace {
@@ -35,6 +40,7 @@ using BenchClock = std::chrono::steady_clock;
 const char* const kPipehead =
     std::getenv("PIPEHEAD_BENCH_PROGRAM") ? std::getenv("PIPEHEAD_BENCH_PROGRAM") : PIPEHEAD_BINARY;
 constexpr const char* kRawEcho = RAW_ECHO_BINARY;
+constexpr const char* kStartupFloor = STARTUP_FLOOR_BINARY;
 
 using xterm::kCtrlBreak;
 using xterm::kF10;
@@ -54,6 +60,12 @@ const std::string kTwoSections = std::string(kWorkedFirstSection) + "y\r" + std:
 
 void figure(const char* name, double value, const char* unit, int decimals = 2) {
     std::printf("%s: %.*f %s\n", name, decimals, value, unit);
+    std::fflush(stdout);
+}
+
+void figureVsFloor(const char* name, double value, double floor, const char* unit, int decimals = 2) {
+    std::printf("%s: %.*f %s (floor %.*f %s, %.2fx)\n", name, decimals, value, unit, decimals, floor, unit,
+                value / floor);
     std::fflush(stdout);
 }
 
@@ -90,28 +102,30 @@ double microseconds(BenchClock::duration d) { return std::chrono::duration<doubl
 
 // ------------------------------------------------------------ idle CPU
 
-void idleOver(PtySession& p, const char* name, const char* wakeName) {
+// Over 5 s of waiting: CPU ticks and time on a CPU of every thread, and
+// their context switches (each a wake-up).
+void idleOver(PtySession& p, const std::string& where) {
     p.settle(200);
     const CpuSample a = sampleCpu(p.pid());
-    const auto t0 = BenchClock::now();
     const std::size_t bytes = p.output().size();
     p.waitUntil([] { return false; }, 5000);
     const CpuSample b = sampleCpu(p.pid());
-    const double wall = std::chrono::duration<double>(BenchClock::now() - t0).count();
     if (p.output().size() != bytes) fail("the idle program wrote to the terminal");
-    figure(name, 100.0 * (b.statSeconds - a.statSeconds) / wall, "%", 3);
-    figure(wakeName, static_cast<double>(b.switches - a.switches), "count", 0);
+    const double ticks = (b.statSeconds - a.statSeconds) * static_cast<double>(::sysconf(_SC_CLK_TCK));
+    figure(("idle_ticks_" + where).c_str(), ticks, "ticks", 0);
+    figure(("idle_cpu_" + where).c_str(), static_cast<double>(b.runNs - a.runNs) / 1000.0, "us", 1);
+    figure(("idle_wakeups_" + where).c_str(), static_cast<double>(b.switches - a.switches), "count", 0);
 }
 
 void benchIdle() {
     auto p = startPipehead();
     waitFor(
         *p, [&] { return helpDrawn(*p); }, "the help screen");
-    idleOver(*p, "idle_cpu_help_screen", "idle_wakeups_help_screen");
+    idleOver(*p, "help_screen");
     p->send(" ");
     waitFor(
         *p, [&] { return atPipeIdPrompt(*p); }, "the Pipe ID prompt");
-    idleOver(*p, "idle_cpu_entry_prompt", "idle_wakeups_entry_prompt");
+    idleOver(*p, "entry_prompt");
     endRun(*p);
 }
 
@@ -146,77 +160,140 @@ bool waitForRawMode(PtySession& p, int timeoutMs) {
 // Keys alternate between a digit and Backspace, so the entry never grows.
 // The program and the floor take their keys in turn, so a change in the
 // machine's load touches both alike.
-void benchLatency() {
-    auto p = startPipehead();
-    waitFor(
-        *p, [&] { return helpDrawn(*p); }, "the help screen");
-    p->send(" ");
-    waitFor(
-        *p, [&] { return atPipeIdPrompt(*p); }, "the Pipe ID prompt");
-    p->settle(100);
-    PtySession echo(PtySession::Options{}.running(kRawEcho));
-    if (!waitForRawMode(echo, kTimeoutMs)) fail("the echo program took no raw mode");
+struct EchoPair {
+    std::unique_ptr<PtySession> own = startPipehead();
+    PtySession floor{PtySession::Options{}.running(kRawEcho)};
 
-    std::vector<double> own, floor;
-    for (int i = 0; i < kWarmKeys + kLatencyKeys; ++i) {
+    EchoPair() {
+        waitFor(
+            *own, [&] { return helpDrawn(*own); }, "the help screen");
+        own->send(" ");
+        waitFor(
+            *own, [&] { return atPipeIdPrompt(*own); }, "the Pipe ID prompt");
+        own->settle(100);
+        if (!waitForRawMode(floor, kTimeoutMs)) fail("the echo program took no raw mode");
+    }
+    ~EchoPair() {
+        endRun(*own);
+        floor.send(kCtrlBreak);
+        if (!floor.waitForEnd(kTimeoutMs).ended) fail("the echo program did not end");
+    }
+    // Key `i` to each, in turn; the microseconds to the first byte of each echo.
+    std::pair<double, double> typeKey(int i) {
         const std::string_view key = i % 2 == 0 ? "1" : kBackspace;
         const double us =
-            i % 2 == 0 ? keyToFirstByte(*p, key,
-                                        [&] { return p->cursorCol() == 20 && p->rowText(4) == "Pipe ID (inches)? 1"; })
-                       : keyToFirstByte(*p, key, [&] { return atPipeIdPrompt(*p); });
-        const std::size_t expected = echo.output().size() + 1;
-        const double floorUs = keyToFirstByte(echo, key, [&] { return echo.output().size() >= expected; });
-        if (i >= kWarmKeys) {
-            own.push_back(us);
-            floor.push_back(floorUs);
-        }
+            i % 2 == 0
+                ? keyToFirstByte(*own, key,
+                                 [&] { return own->cursorCol() == 20 && own->rowText(4) == "Pipe ID (inches)? 1"; })
+                : keyToFirstByte(*own, key, [&] { return atPipeIdPrompt(*own); });
+        const std::size_t expected = floor.output().size() + 1;
+        const double floorUs = keyToFirstByte(floor, key, [&] { return floor.output().size() >= expected; });
+        return {us, floorUs};
     }
-    endRun(*p);
-    echo.send(kCtrlBreak);
-    if (!echo.waitForEnd(kTimeoutMs).ended) fail("the echo program did not end");
+};
 
-    figure("echo_latency_median", percentile(own, 0.5), "us", 1);
-    figure("echo_latency_p99", percentile(own, 0.99), "us", 1);
-    figure("echo_floor_median", percentile(floor, 0.5), "us", 1);
-    figure("echo_floor_p99", percentile(floor, 0.99), "us", 1);
-    figure("echo_latency_vs_floor", percentile(own, 0.5) / percentile(floor, 0.5), "x");
+constexpr int kCountedKeys = 200;
+
+void benchLatency() {
+    EchoPair pair;
+    for (int i = 0; i < kWarmKeys; ++i) pair.typeKey(i);
+    const CpuSample ownBefore = sampleCpu(pair.own->pid());
+    const CpuSample floorBefore = sampleCpu(pair.floor.pid());
+    std::vector<double> own, floor;
+    for (int i = 0; i < kLatencyKeys; ++i) {
+        const auto [us, floorUs] = pair.typeKey(i);
+        own.push_back(us);
+        floor.push_back(floorUs);
+    }
+    const double ownCpu = static_cast<double>(sampleCpu(pair.own->pid()).runNs - ownBefore.runNs);
+    const double floorCpu = static_cast<double>(sampleCpu(pair.floor.pid()).runNs - floorBefore.runNs);
+
+    // Counted apart from the timed keys: strace slows every call down.
+    SyscallCounter ownCalls(pair.own->pid());
+    SyscallCounter floorCalls(pair.floor.pid());
+    for (int i = 0; i < kCountedKeys; ++i) pair.typeKey(i);
+    const double callsPerKey = static_cast<double>(ownCalls.finish()) / kCountedKeys;
+    const double floorCallsPerKey = static_cast<double>(floorCalls.finish()) / kCountedKeys;
+
+    figureVsFloor("echo_latency_median", percentile(own, 0.5), percentile(floor, 0.5), "us", 1);
+    figureVsFloor("echo_latency_p99", percentile(own, 0.99), percentile(floor, 0.99), "us", 1);
+    figureVsFloor("cpu_per_key", ownCpu / kLatencyKeys / 1000.0, floorCpu / kLatencyKeys / 1000.0, "us", 1);
+    figureVsFloor("syscalls_per_key", callsPerKey, floorCallsPerKey, "calls");
 }
 
 // ------------------------------------------------------------ start-up
 
 constexpr int kStartRuns = 100;
 
-void benchStartup() {
-    // The help screen as it stands once drawn, from a first run.
-    Snapshot reference;
+// How the help screen looks once drawn, and the bytes that drew it.
+struct DrawnHelp {
+    Snapshot screen;
     std::string lastRow;
-    {
-        auto p = startPipehead();
-        waitFor(
-            *p, [&] { return helpDrawn(*p); }, "the help screen");
-        p->settle(300);
-        reference = snapshot(*p);
-        lastRow = p->rowText(24);
-        endRun(*p);
+    std::string bytes;
+};
+
+DrawnHelp drawnHelp() {
+    auto p = startPipehead();
+    waitFor(
+        *p, [&] { return helpDrawn(*p); }, "the help screen");
+    p->settle(300);
+    DrawnHelp help{snapshot(*p), p->rowText(24), p->output()};
+    endRun(*p);
+    return help;
+}
+
+// From exec to the moment the screen is the help screen, in milliseconds.
+double msToHelp(PtySession& p, const DrawnHelp& help) {
+    for (;;) {
+        if (p.readAvailable(kTimeoutMs) == 0) fail("no help screen");
+        const auto now = BenchClock::now();
+        // The last row is drawn last; the whole screen is compared only then.
+        if (p.rowText(24) == help.lastRow && snapshot(p).sameCells(help.screen))
+            return std::chrono::duration<double, std::milli>(now - p.execTime()).count();
     }
-    std::vector<double> ms;
+}
+
+// The floor writes the program's bytes in one write; it then ends.
+std::unique_ptr<PtySession> startFloor(const DrawnHelp& help) {
+    PtySession::Options options;
+    options.program = kStartupFloor;
+    options.args = {help.bytes};
+    return std::make_unique<PtySession>(options);
+}
+
+long helpScreenWrites(const DrawnHelp& help) {
+    char log[] = "/tmp/pipehead-writes-XXXXXX";
+    const int fd = ::mkstemp(log);
+    if (fd < 0) fail("no temporary file");
+    ::close(fd);
+    PtySession::Options options;
+    options.program = "/usr/bin/strace";
+    options.args = tracingWrites(kPipehead, log);
+    PtySession p(options);
+    waitFor(
+        p, [&] { return p.rowText(24) == help.lastRow && snapshot(p).sameCells(help.screen); },
+        "the traced help screen");
+    p.settle(300);
+    const long writes = writeCallsIn(log);
+    endRun(p);
+    ::unlink(log);
+    return writes;
+}
+
+void benchStartup() {
+    const DrawnHelp help = drawnHelp();
+    std::vector<double> own, floor;
     for (int run = 0; run < kStartRuns; ++run) {
         auto p = startPipehead();
-        BenchClock::time_point drawn{};
-        for (;;) {
-            if (p->readAvailable(kTimeoutMs) == 0) fail("no help screen");
-            const auto now = BenchClock::now();
-            // The last row is drawn last; the whole screen is compared only then.
-            if (p->rowText(24) == lastRow && snapshot(*p).sameCells(reference)) {
-                drawn = now;
-                break;
-            }
-        }
-        ms.push_back(std::chrono::duration<double, std::milli>(drawn - p->execTime()).count());
+        own.push_back(msToHelp(*p, help));
         endRun(*p);
+        auto f = startFloor(help);
+        floor.push_back(msToHelp(*f, help));
+        if (!f->waitForEnd(kTimeoutMs).ended) fail("the start-up floor did not end");
     }
-    figure("startup_median", percentile(ms, 0.5), "ms", 3);
-    figure("startup_p99", percentile(ms, 0.99), "ms", 3);
+    figureVsFloor("startup_median", percentile(own, 0.5), percentile(floor, 0.5), "ms", 3);
+    figureVsFloor("startup_p99", percentile(own, 0.99), percentile(floor, 0.99), "ms", 3);
+    figureVsFloor("help_screen_writes", static_cast<double>(helpScreenWrites(help)), 1, "calls", 0);
 }
 
 // ------------------------------------------------------------ output volume and memory
@@ -296,13 +373,94 @@ void benchOutput() {
     if (p->rowText(22).find("Approx head loss=") == std::string::npos) fail("the dialogue did not reach its end");
     const std::size_t dialogueBytes = p->output().size() - helpBytes;
 
-    figure("output_help_screen", static_cast<double>(helpBytes), "B", 0);
-    figure("output_help_screen_minimum", static_cast<double>(helpMinimum), "B", 0);
-    figure("output_help_screen_ratio", static_cast<double>(helpBytes) / static_cast<double>(helpMinimum), "x");
-    figure("output_dialogue", static_cast<double>(dialogueBytes), "B", 0);
-    figure("output_dialogue_minimum", static_cast<double>(dialogueMinimum), "B", 0);
-    figure("output_dialogue_ratio", static_cast<double>(dialogueBytes) / static_cast<double>(dialogueMinimum), "x");
+    figureVsFloor("output_help_screen", static_cast<double>(helpBytes), static_cast<double>(helpMinimum), "B", 0);
+    figureVsFloor("output_dialogue", static_cast<double>(dialogueBytes), static_cast<double>(dialogueMinimum), "B", 0);
     figure("peak_rss_dialogue", static_cast<double>(peakKiB) / 1024.0, "MiB");
+}
+
+// ------------------------------------------------------------ a pasted dialogue
+
+// The first section, then the second one again and again ("More pipe" y),
+// whole sections up to 9,997 keys in all with the key that leaves the help
+// screen.
+std::string pastedDialogue() {
+    std::string keys = " " + std::string(kWorkedFirstSection);
+    const std::string section = "y\r" + std::string(kWorkedSecondSection);
+    while (keys.size() + section.size() <= 9997) keys += section;
+    return keys;
+}
+
+// The rows the program leaves for `keys` on standard input (one key taken
+// per wait: the screen any terminal run comes to once it has taken them all).
+std::vector<std::string> headlessRows(const std::string& keys) {
+    char path[] = "/tmp/pipehead-keys-XXXXXX";
+    const int in = ::mkstemp(path);
+    if (in < 0 || ::write(in, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) fail("no key file");
+    ::lseek(in, 0, SEEK_SET);
+    ::unlink(path);
+    int out[2];
+    if (::pipe(out) != 0) fail("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::setenv("LC_ALL", "C.UTF-8", 1);
+        ::execl(kPipehead, kPipehead, nullptr);
+        ::_exit(127);
+    }
+    ::close(in);
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    ::waitpid(pid, nullptr, 0);
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        rows.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (rows.size() != 25) fail("the headless run gave " + std::to_string(rows.size()) + " rows");
+    return rows;
+}
+
+bool screenShows(const PtySession& p, const std::vector<std::string>& rows) {
+    for (int r = 1; r <= 25; ++r)
+        if (p.rowText(r) != rows[static_cast<std::size_t>(r - 1)]) return false;
+    return true;
+}
+
+// Sent in pieces, with the output read between them, so neither side of the
+// terminal waits on the other.
+void paste(PtySession& p, std::string_view keys) {
+    while (!keys.empty()) {
+        const std::string_view piece = keys.substr(0, 512);
+        p.send(piece);
+        keys.remove_prefix(piece.size());
+        p.readAvailable(0);
+    }
+}
+
+void benchPaste() {
+    const std::string keys = pastedDialogue();
+    const std::vector<std::string> rows = headlessRows(keys);
+    auto p = startPipehead();
+    const Snapshot blank = snapshot(*p);
+    waitFor(
+        *p, [&] { return helpDrawn(*p); }, "the help screen");
+    p->settle(300);
+    const std::size_t helpBytes = p->output().size();
+    paste(*p, keys);
+    waitFor(
+        *p, [&] { return screenShows(*p, rows); }, "the end of the pasted dialogue");
+    p->settle(300);
+    const std::size_t pasteBytes = p->output().size() - helpBytes;
+    const std::size_t fullPaint = minimumFrameBytes(blank, snapshot(*p));
+    endRun(*p);
+    figure("paste_keys", static_cast<double>(keys.size()), "keys", 0);
+    figureVsFloor("paste_bytes", static_cast<double>(pasteBytes), static_cast<double>(fullPaint), "B", 0);
 }
 
 }  // namespace
@@ -313,6 +471,9 @@ int main(int argc, char** argv) {
     if (want("idle")) benchIdle();
     if (want("latency")) benchLatency();
     if (want("startup")) benchStartup();
-    if (want("output")) benchOutput();
+    if (want("output")) {
+        benchOutput();
+        benchPaste();
+    }
     return 0;
 }
