@@ -288,10 +288,8 @@ TEST_P(WaterCrossCheckTest, WaterCorrelationsAgreeBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Draws, WaterCrossCheckTest, ::testing::Range(0, 300));
 
-class TotalsCrossCheckTest : public CrossCheckTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
-    const int n = GetParam();
+// The inputs of totals case n, drawn from its own seed.
+RunState drawTotals(int n) {
     Draw draw(247000u + static_cast<std::uint32_t>(n));
     RunState in{};
     in.gpm = draw(1, 5000, true);
@@ -306,6 +304,38 @@ TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
     in.pumpEffPct = effChoices[n % 4];
     in.motorEffPct = effChoices[(n / 4) % 4];
     in.newGpm = draw(0, 8000);
+    return in;
+}
+
+struct ExpectedTotals {
+    float velocityFps, velocityHeadFt, sectionHeadLossFt, systemPsi, horsepower, kwLoad, approxDynHead, approxPsi;
+    LD approxHead;  // shown, never stored
+};
+
+ExpectedTotals independentTotals(const RunState& in) {
+    ExpectedTotals e{};
+    const LD d = in.pipeIdIn;
+    e.velocityFps = (float)((LD)in.gpm * (LD)0.408f / (d * d));
+    const LD v = e.velocityFps;
+    e.velocityHeadFt = (float)((v * v - (LD)in.firstVelocityFps * (LD)in.firstVelocityFps) / (LD)64.4f);
+    e.sectionHeadLossFt = (float)((LD)e.velocityHeadFt + (LD)in.sectionHeadLossFt);
+    e.systemPsi = (float)((LD)in.densityLbFt3 * (LD)in.totalHeadLossFt / 144.0L);
+    const LD pump = in.pumpEffPct > 1 ? (LD)in.pumpEffPct / 100.0L : (LD)in.pumpEffPct;
+    const LD motor = in.motorEffPct > 1 ? (LD)in.motorEffPct / 100.0L : (LD)in.motorEffPct;
+    e.horsepower = (float)(((LD)in.totalHeadLossFt + (LD)e.velocityHeadFt) * (LD)in.gpm * (LD)in.densityLbFt3 /
+                           (pump * 247000.0L * motor));
+    e.kwLoad = (float)((LD)0.746f * (LD)e.horsepower);
+    const LD q = in.gpm, q2 = in.newGpm;
+    e.approxDynHead = (float)((q2 * q2) * ((LD)in.totalHeadLossFt - (LD)in.totalElevFt) / (q * q));
+    e.approxHead = (LD)in.totalElevFt + (LD)e.approxDynHead;
+    e.approxPsi = (float)((LD)in.densityLbFt3 * e.approxHead / 144.0L);
+    return e;
+}
+
+class TotalsCrossCheckTest : public CrossCheckTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
+    const RunState in = drawTotals(GetParam());
     runState = in;
     ASSERT_EQ(runToEnd([] {
                   showSystemTotals();
@@ -314,34 +344,20 @@ TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
               }),
               -1);
 
-    const LD d = in.pipeIdIn;
-    const float v = (float)((LD)in.gpm * (LD)0.408f / (d * d));
-    const float vHead = (float)(((LD)v * (LD)v - (LD)in.firstVelocityFps * (LD)in.firstVelocityFps) / (LD)64.4f);
-    const float sectionHead = (float)((LD)vHead + (LD)in.sectionHeadLossFt);
-    const float psi = (float)((LD)in.densityLbFt3 * (LD)in.totalHeadLossFt / 144.0L);
-    const LD pump = in.pumpEffPct > 1 ? (LD)in.pumpEffPct / 100.0L : (LD)in.pumpEffPct;
-    const LD motor = in.motorEffPct > 1 ? (LD)in.motorEffPct / 100.0L : (LD)in.motorEffPct;
-    const float hp =
-        (float)(((LD)in.totalHeadLossFt + (LD)vHead) * (LD)in.gpm * (LD)in.densityLbFt3 / (pump * 247000.0L * motor));
-    const float kw = (float)((LD)0.746f * (LD)hp);
-    const LD q = in.gpm, q2 = in.newGpm;
-    const float dyn = (float)((q2 * q2) * ((LD)in.totalHeadLossFt - (LD)in.totalElevFt) / (q * q));
-    const LD approxHead = (LD)in.totalElevFt + (LD)dyn;
-    const float approxPsi = (float)((LD)in.densityLbFt3 * approxHead / 144.0L);
-
-    EXPECT_EQ(runState.velocityFps, v);
-    EXPECT_EQ(runState.velocityHeadFt, vHead);
-    EXPECT_EQ(runState.sectionHeadLossFt, sectionHead);
-    EXPECT_EQ(runState.systemPsi, psi);
-    EXPECT_EQ(runState.horsepower, hp);
-    EXPECT_EQ(runState.kwLoad, kw);
-    EXPECT_EQ(runState.approxDynHead, dyn);
-    EXPECT_EQ(runState.approxPsi, approxPsi);
-    expectAt(19, 40, "Horsepower=" + formatSingle(hp));
-    expectAt(22, 40, "Approx head loss=" + formatSingle(approxHead));
-    record("totals " + std::to_string(n) + " gpm=" + hex(in.gpm) + " hTot=" + hex(in.totalHeadLossFt) +
+    const ExpectedTotals e = independentTotals(in);
+    EXPECT_EQ(runState.velocityFps, e.velocityFps);
+    EXPECT_EQ(runState.velocityHeadFt, e.velocityHeadFt);
+    EXPECT_EQ(runState.sectionHeadLossFt, e.sectionHeadLossFt);
+    EXPECT_EQ(runState.systemPsi, e.systemPsi);
+    EXPECT_EQ(runState.horsepower, e.horsepower);
+    EXPECT_EQ(runState.kwLoad, e.kwLoad);
+    EXPECT_EQ(runState.approxDynHead, e.approxDynHead);
+    EXPECT_EQ(runState.approxPsi, e.approxPsi);
+    expectAt(19, 40, "Horsepower=" + formatSingle(e.horsepower));
+    expectAt(22, 40, "Approx head loss=" + formatSingle(e.approxHead));
+    record("totals " + std::to_string(GetParam()) + " gpm=" + hex(in.gpm) + " hTot=" + hex(in.totalHeadLossFt) +
            " dzTot=" + hex(in.totalElevFt) + " pump=" + hex(in.pumpEffPct) + " motor=" + hex(in.motorEffPct) + " | hp" +
-           formatSingle(hp) + "approx" + formatSingle(approxHead));
+           formatSingle(e.horsepower) + "approx" + formatSingle(e.approxHead));
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, TotalsCrossCheckTest, ::testing::Range(0, 300));
