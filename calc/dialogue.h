@@ -71,9 +71,16 @@ inline void text(std::string_view t) {
     printText(t);
 }
 
-inline void number(long double value) {
+// How many significant digits a number is shown with: 7, or 15 for the
+// one value shown in double precision.
+enum class Digits { kSingle, kDouble };
+
+inline void number(long double value, Digits digits = Digits::kSingle) {
     pollEvents();
-    printNumber(value);
+    if (digits == Digits::kDouble)
+        printNumberDouble(value);
+    else
+        printNumber(value);
 }
 
 inline void lineEnd() {
@@ -120,19 +127,10 @@ inline void show(int row, int column, std::string_view t) {
 
 // A result line: the label, the number straight after it (its first
 // character is the sign position), the line end.
-inline void show(int row, int column, std::string_view label, long double value) {
+inline void show(int row, int column, std::string_view label, long double value, Digits digits = Digits::kSingle) {
     moveTo(row, column);
     text(label);
-    number(value);
-    lineEnd();
-}
-
-// The same with the number's 15 significant digits.
-inline void showDouble(int row, int column, std::string_view label, long double value) {
-    moveTo(row, column);
-    text(label);
-    pollEvents();
-    printNumberDouble(value);
+    number(value, digits);
     lineEnd();
 }
 
@@ -148,14 +146,9 @@ inline void showResult(int row, std::string_view t) {
     show(row, kResultColumn, t);
 }
 
-inline void showResult(int row, std::string_view label, long double value) {
+inline void showResult(int row, std::string_view label, long double value, Digits digits = Digits::kSingle) {
     wipeResult(row);
-    show(row, kResultColumn, label, value);
-}
-
-inline void showResultDouble(int row, std::string_view label, long double value) {
-    wipeResult(row);
-    showDouble(row, kResultColumn, label, value);
+    show(row, kResultColumn, label, value, digits);
 }
 
 // A result line written where the cursor stands.

@@ -53,7 +53,7 @@ void computeFullyTurbulentFf() {
     step(413);
     assign(rs.invSqrtFfTurb, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f))));
     step(414);
-    showResultDouble(5, "Fully turbulent ff=", checked(fullyTurbulentFf()));
+    showResult(5, "Fully turbulent ff=", checked(fullyTurbulentFf()), Digits::kDouble);
 }
 
 // Rows 6 and 7: 64/Re when laminar, else Colebrook's iterate squared back.
