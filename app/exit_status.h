@@ -3,10 +3,10 @@
 //
 //   0        F10, Ctrl+Break or the end of the input
 //   1        the program cannot start
-//   2        a wrong argument
+//   2        a wrong argument, a record file that cannot be opened
 //   3        output or input failed (the final screen, a help or version
-//            text that could not be written; standard input that could not
-//            be read)
+//            text or the record that could not be written; standard input
+//            that could not be read)
 //   5, 6, 11 a run-time error report (its number)
 //   128+n    ended by signal n
 #pragma once
