@@ -13,14 +13,15 @@
 // the end of the input, and the terminal is not read again: the thread never
 // spins on a dead terminal, and sleeps until the stop.
 //
-// Signals. The thread blocks every signal whose default ends the process
-// except the faults a thread raises itself (SEGV, BUS, ILL, FPE, TRAP, SYS,
-// which the kernel would otherwise deliver with their default action): a
-// signal sent to the process is taken by another thread. It leaves TTIN
-// and TTOU open, so a read from the background stops the job as usual
-// instead of failing with EIO. SIGURG (ignored by default, unused otherwise)
-// gets a handler that does nothing, installed without SA_RESTART: stop()
-// sends it to the thread to end a blocking read, poll or wait with EINTR.
+// Signals. The thread starts with every signal blocked and opens only a
+// few, so every signal sent to the process (the terminating ones, the job
+// control ones, resizes) is taken by another thread. It opens the faults a
+// thread raises itself (SEGV, BUS, ILL, FPE, TRAP, SYS, which the kernel
+// would otherwise deliver with their default action); TTIN and TTOU, so a
+// read from the background stops the job as usual instead of failing with
+// EIO; and SIGURG (ignored by default, unused otherwise), which gets a
+// handler that does nothing, installed without SA_RESTART: stop() sends it
+// to the thread to end a blocking read, poll or wait with EINTR.
 #pragma once
 
 #include <atomic>
