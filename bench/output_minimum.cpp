@@ -86,27 +86,46 @@ std::size_t sgrCost(const Pen& from, const Pen& want) {
     return std::min(relative, reset);
 }
 
+// An erase of the whole display in the background most blank cells of
+// `after` have: its cost; `pen` and `base` become what it leaves.
+std::size_t eraseDisplay(const Snapshot& after, Pen& pen, std::vector<CellLook>& base) {
+    std::map<int, int> blankBackgrounds;
+    for (const CellLook& c : after.cells)
+        if (c.blank()) ++blankBackgrounds[c.bg];
+    int bg = pen.bg;
+    int most = -1;
+    for (const auto& [b, n] : blankBackgrounds)
+        if (n > most) most = n, bg = b;
+    Pen erasePen = pen;
+    erasePen.bg = bg;
+    const std::size_t bytes = sgrCost(pen, erasePen) + 4;
+    pen = erasePen;
+    CellLook blank;
+    blank.bg = bg;
+    std::fill(base.begin(), base.end(), blank);
+    return bytes;
+}
+
+// One changed cell written where the cursor stands: the colours it needs
+// (a blank only its background) and its characters.
+std::size_t writeCell(const CellLook& want, Pen& pen) {
+    Pen needed = pen;
+    needed.bg = want.bg;
+    if (!want.blank()) {
+        needed.fg = want.fg;
+        needed.blink = want.blink;
+    }
+    const std::size_t bytes = sgrCost(pen, needed) + want.ch.size();
+    pen = needed;
+    return bytes;
+}
+
 std::size_t frameCost(const Snapshot& before, const Snapshot& after, bool eraseFirst) {
     std::size_t bytes = 0;
     Pen pen = before.pen;
     Cursor cursor{true, before.cursorRow, before.cursorCol};
     std::vector<CellLook> base = before.cells;
-    if (eraseFirst) {
-        std::map<int, int> blankBackgrounds;
-        for (const CellLook& c : after.cells)
-            if (c.blank()) ++blankBackgrounds[c.bg];
-        int bg = pen.bg;
-        int most = -1;
-        for (const auto& [b, n] : blankBackgrounds)
-            if (n > most) most = n, bg = b;
-        Pen erasePen = pen;
-        erasePen.bg = bg;
-        bytes += sgrCost(pen, erasePen) + 4;
-        pen = erasePen;
-        CellLook blank;
-        blank.bg = bg;
-        std::fill(base.begin(), base.end(), blank);
-    }
+    if (eraseFirst) bytes += eraseDisplay(after, pen, base);
     for (int r = 1; r <= after.rows; ++r) {
         bool inRun = false;
         for (int c = 1; c <= after.cols; ++c) {
@@ -118,15 +137,7 @@ std::size_t frameCost(const Snapshot& before, const Snapshot& after, bool eraseF
             }
             if (!inRun) bytes += reachCost(cursor, pen, base, after.cols, r, c);
             inRun = true;
-            Pen needed = pen;
-            needed.bg = want.bg;
-            if (!want.blank()) {
-                needed.fg = want.fg;
-                needed.blink = want.blink;
-            }
-            bytes += sgrCost(pen, needed);
-            pen = needed;
-            bytes += want.ch.size();
+            bytes += writeCell(want, pen);
             // In the last column the terminal keeps the cursor there with a
             // wrap pending: where it goes next is not known.
             cursor = c < after.cols ? Cursor{true, r, c + 1} : Cursor{};

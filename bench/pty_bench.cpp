@@ -332,50 +332,60 @@ void showFrame(std::string_view key, std::string_view bytes, std::size_t minimum
                  printable(bytes).c_str());
 }
 
+bool framesWanted() {
+    // PIPEHEAD_BENCH_FRAMES=1 shows every frame's bytes and minimum on stderr.
+    const char* frames = std::getenv("PIPEHEAD_BENCH_FRAMES");
+    return frames && frames[0] == '1';
+}
+
+struct KeyByKey {
+    std::size_t minimum = 0;  // the sum of the frames' minimums
+    long peakKiB = -1;        // VmHWM just before the last key
+};
+
+// Types the two-section dialogue, then F10 and Enter, each key once the
+// output of the one before has stopped; `after` is the screen before it.
+KeyByKey typeKeyByKey(PtySession& p, Snapshot after) {
+    const std::vector<std::string> keys = splitKeys(" " + kTwoSections + std::string(kF10) + "\r");
+    const bool showFrames = framesWanted();
+    KeyByKey run;
+    std::size_t frameStart = p.output().size();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const Snapshot before = after;
+        const bool last = i + 1 == keys.size();
+        if (last) run.peakKiB = peakResidentKiB(p.pid());
+        p.send(keys[i]);
+        if (last) {
+            if (!p.waitForEnd(kTimeoutMs).ended) fail("F10 did not end the program");
+        } else {
+            p.settle(kFrameQuietMs);
+        }
+        after = snapshot(p);
+        const std::size_t minimum = minimumFrameBytes(before, after);
+        run.minimum += minimum;
+        if (showFrames) showFrame(keys[i], p.output().substr(frameStart), minimum);
+        frameStart = p.output().size();
+    }
+    if (p.rowText(22).find("Approx head loss=") == std::string::npos) fail("the dialogue did not reach its end");
+    return run;
+}
+
 void benchOutput() {
     auto p = startPipehead();
-    Snapshot before = snapshot(*p);
+    const Snapshot blank = snapshot(*p);
     waitFor(
         *p, [&] { return helpDrawn(*p); }, "the help screen");
     p->settle(300);
-    Snapshot after = snapshot(*p);
+    const Snapshot help = snapshot(*p);
     const std::size_t helpBytes = p->output().size();
-    const std::size_t helpMinimum = minimumFrameBytes(before, after);
+    const std::size_t helpMinimum = minimumFrameBytes(blank, help);
+    if (framesWanted()) showFrame("(start)", p->output(), helpMinimum);
 
-    std::string typed = " ";
-    typed += kTwoSections;
-    typed += kF10;
-    typed += "\r";
-    const std::vector<std::string> keys = splitKeys(typed);
-    // PIPEHEAD_BENCH_FRAMES=1 shows every frame's bytes and minimum on stderr.
-    const char* frames = std::getenv("PIPEHEAD_BENCH_FRAMES");
-    const bool showFrames = frames && frames[0] == '1';
-    if (showFrames) showFrame("(start)", p->output(), helpMinimum);
-    std::size_t frameStart = p->output().size();
-    std::size_t dialogueMinimum = 0;
-    long peakKiB = -1;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        before = after;
-        const bool last = i + 1 == keys.size();
-        if (last) peakKiB = peakResidentKiB(p->pid());
-        p->send(keys[i]);
-        if (last) {
-            if (!p->waitForEnd(kTimeoutMs).ended) fail("F10 did not end the program");
-        } else {
-            p->settle(kFrameQuietMs);
-        }
-        after = snapshot(*p);
-        const std::size_t minimum = minimumFrameBytes(before, after);
-        dialogueMinimum += minimum;
-        if (showFrames) showFrame(keys[i], p->output().substr(frameStart), minimum);
-        frameStart = p->output().size();
-    }
-    if (p->rowText(22).find("Approx head loss=") == std::string::npos) fail("the dialogue did not reach its end");
+    const KeyByKey run = typeKeyByKey(*p, help);
     const std::size_t dialogueBytes = p->output().size() - helpBytes;
-
     figureVsFloor("output_help_screen", static_cast<double>(helpBytes), static_cast<double>(helpMinimum), "B", 0);
-    figureVsFloor("output_dialogue", static_cast<double>(dialogueBytes), static_cast<double>(dialogueMinimum), "B", 0);
-    figure("peak_rss_dialogue", static_cast<double>(peakKiB) / 1024.0, "MiB");
+    figureVsFloor("output_dialogue", static_cast<double>(dialogueBytes), static_cast<double>(run.minimum), "B", 0);
+    figure("peak_rss_dialogue", static_cast<double>(run.peakKiB) / 1024.0, "MiB");
 }
 
 // ------------------------------------------------------------ a pasted dialogue
