@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/traps.h"
+#include "console/x87_control.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ void (*runStateReset)() = nullptr;
 // A number of the report: its sign position, then its digits.
 std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
-// Round to nearest and no recorded fault: the state every step starts from.
+// Round to nearest, the x87 unit at 64-bit precision, and no recorded
+// fault: the state every step starts from.
 void resetFloatingPoint() {
     std::fesetround(FE_TONEAREST);
+    setExtendedPrecision();
     clearFloatFault();
 }
 

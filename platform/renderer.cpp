@@ -1,9 +1,13 @@
 #include "platform/renderer.h"
 
+#ifdef _WIN32
+#include <io.h>  // the locale and window size come from platform/windows
+#else
 #include <langinfo.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -23,6 +27,7 @@ std::string_view cellGlyph(std::uint8_t code, bool utf8) {
     return utf8 ? std::string_view(cp437Glyph(code)) : kQuestion;
 }
 
+#ifndef _WIN32
 bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
@@ -40,6 +45,7 @@ bool terminalSize(int fd, int& rows, int& cols) {
     cols = ws.ws_col;
     return true;
 }
+#endif
 
 namespace {
 
