@@ -1,0 +1,82 @@
+// The program's entry point on Windows: the command line, then the console
+// or the headless platform, the console's start-up and the calculator; at
+// the end the console is given back (or the final screen printed) and the
+// status of the end is the exit status. The terminal build's entry point is
+// main.cpp; the two differ only in the platform they set up.
+#include <exception>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/exit_status.h"
+#include "calc/run_state.h"
+#include "console/console.h"
+#include "console/display.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/headless.h"
+#include "platform/renderer.h"
+#include "platform/windows/console_run.h"
+#include "platform/windows/console_state.h"
+#include "platform/write_all.h"
+
+namespace {
+
+constexpr int kStdout = 1, kStderr = 2;
+
+void writeText(int fd, std::string_view text) { writeAll(fd, text.data(), text.size()); }
+
+// An exception nobody caught: the console back as found, a word on
+// standard error, then the usual abort.
+[[noreturn]] void onTerminate() {
+    restoreConsole();
+    std::string_view what = "unknown exception";
+    try {
+        if (auto e = std::current_exception()) std::rethrow_exception(e);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {}
+    writeText(kStderr, "pipehead: internal error: ");
+    writeText(kStderr, what);
+    writeText(kStderr, "\n");
+    std::abort();
+}
+
+// Runs the console and the calculator until the program ends; its status.
+int runProgram() {
+    try {
+        setRunStateReset(resetRunState);  // so the start-up reset zeroes the record too
+        initConsole();
+        runCalculator();
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+}
+
+int runHeadless() {
+    HeadlessDisplay display;
+    try {
+        startHeadlessInput(0);
+    } catch (const std::bad_alloc&) {
+        failWindowsStartup("Program too big");
+    }
+    setDisplay(&display);
+    int status = runProgram();
+    setDisplay(nullptr);
+    if (!writeScreenText(theScreen, kStdout, localeIsUtf8())) status = statusAfterFailure(status);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    useBinaryStandardStreams();
+    CommandLine line;
+    if (!parseCommandLine(argc, argv, line)) return kBadArguments;
+    switch (line.action) {
+        case CommandLine::Action::kHelp: writeText(kStdout, helpText()); return kStatusDone;
+        case CommandLine::Action::kVersion: writeText(kStdout, versionText()); return kStatusDone;
+        case CommandLine::Action::kRun: break;
+    }
+    std::set_terminate(onTerminate);
+    return standardInputIsConsole() ? runOnConsole(runProgram) : runHeadless();
+}

@@ -1,0 +1,64 @@
+// Displays of the Windows console.
+//
+// CellDisplay is for a console without virtual-terminal processing: it
+// writes the changed cells of each row with WriteConsoleOutputW, in the
+// console's own attributes (the text palette's 16 colours are its 16
+// colours, foreground in the low four bits, background in the next three;
+// blink cannot be shown), each character as its code page 437 glyph in
+// UTF-16. The 80x25 grid sits at the top left of the visible window; a
+// clear or a repaint blanks the whole window first.
+//
+// WindowWatch wraps either display (this one, or the terminal renderer on
+// a console with virtual-terminal processing): the classic console reports
+// only changes of the buffer size, so every present first compares the
+// visible window with the one seen last and repaints when it has changed.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "console/display.h"
+#include "console/screen.h"
+#include "platform/windows/console_state.h"
+
+// The console attribute of a cell (pure).
+WORD consoleAttribute(const CellAttribute& attr);
+// The UTF-16 unit a cell's character shows as (pure).
+wchar_t consoleGlyph(std::uint8_t code);
+
+class CellDisplay : public Display {
+public:
+    // `shown` is what the console is taken to show at start.
+    CellDisplay(HANDLE output, const Screen& shown, bool colour);
+
+    void present(Screen& screen) override;
+    void repaint(Screen& screen) override;
+
+private:
+    void erase();
+    void drawRow(const Screen& screen, int row, bool all);
+    void placeCursor(const Screen& screen);
+
+    HANDLE out_;
+    bool colour_;
+    WORD plainAttribute_;  // the console's own, used for every cell under NO_COLOR
+    ScreenCell shown_[kScreenRows][kScreenCols];
+    std::uint32_t seenClears_;
+    ConsoleWindow window_;
+    int cursorShown_ = -1;  // -1 not known, 0 hidden, 1 shown
+    DWORD cursorSize_ = 25;
+};
+
+class WindowWatch : public Display {
+public:
+    WindowWatch(HANDLE output, Display& inner);
+
+    void present(Screen& screen) override;
+    void repaint(Screen& screen) override;
+
+private:
+    HANDLE out_;
+    Display& inner_;
+    ConsoleWindow seen_;
+};
