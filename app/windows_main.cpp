@@ -44,7 +44,6 @@ void writeText(int fd, std::string_view text) { writeAll(fd, text.data(), text.s
 // Runs the console and the calculator until the program ends; its status.
 int runProgram() {
     try {
-        setRunStateReset(resetRunState);  // so the start-up reset zeroes the record too
         initConsole();
         runCalculator();
     } catch (const ProgramEnd& end) {

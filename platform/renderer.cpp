@@ -32,12 +32,14 @@ bool localeIsUtf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
 }
+#endif
 
 bool colourWanted() {
     const char* noColour = std::getenv("NO_COLOR");
     return noColour == nullptr || noColour[0] == '\0';
 }
 
+#ifndef _WIN32
 bool terminalSize(int fd, int& rows, int& cols) {
     winsize ws{};
     if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;

@@ -161,7 +161,7 @@ TEST(KeyTranslationTest, FunctionAndCursorKeysMatchTheTerminalDecoder) {
         for (int mods = 0; mods < 8; ++mods) {
             char sequence[32];
             std::snprintf(sequence, sizeof sequence, k.xterm, 1 + mods);
-            KeyDecoder decoder(KeyDecoder::Mode::kUntimed);
+            KeyDecoder decoder;
             std::vector<KeyPress> want;
             for (const char* p = sequence; *p; ++p) decoder.feed(static_cast<std::uint8_t>(*p), want);
             const auto got =

@@ -88,29 +88,27 @@ void CellDisplay::erase() {
         for (auto& cell : row) cell = ScreenCell{};
 }
 
-void CellDisplay::present(Screen& screen) {
+void CellDisplay::present(const Screen& screen) {
     const bool cleared = screen.clearCount != seenClears_;
     seenClears_ = screen.clearCount;
     if (cleared) erase();
     for (int r = 0; r < kScreenRows; ++r)
         if (cleared || (screen.dirtyRows & (1u << r))) drawRow(screen, r, false);
-    screen.dirtyRows = 0;
     placeCursor(screen);
 }
 
-void CellDisplay::repaint(Screen& screen) {
+void CellDisplay::repaint(const Screen& screen) {
     consoleWindow(out_, window_);
     seenClears_ = screen.clearCount;
     erase();
     for (int r = 0; r < kScreenRows; ++r) drawRow(screen, r, true);
-    screen.dirtyRows = 0;
     cursorShown_ = -1;
     placeCursor(screen);
 }
 
 WindowWatch::WindowWatch(HANDLE output, Display& inner) : out_(output), inner_(inner) { consoleWindow(out_, seen_); }
 
-void WindowWatch::present(Screen& screen) {
+void WindowWatch::present(const Screen& screen) {
     ConsoleWindow now;
     if (consoleWindow(out_, now) && !(now == seen_)) {
         seen_ = now;
@@ -120,7 +118,7 @@ void WindowWatch::present(Screen& screen) {
     inner_.present(screen);
 }
 
-void WindowWatch::repaint(Screen& screen) {
+void WindowWatch::repaint(const Screen& screen) {
     consoleWindow(out_, seen_);
     inner_.repaint(screen);
 }

@@ -32,8 +32,8 @@ public:
     // `shown` is what the console is taken to show at start.
     CellDisplay(HANDLE output, const Screen& shown, bool colour);
 
-    void present(Screen& screen) override;
-    void repaint(Screen& screen) override;
+    void present(const Screen& screen) override;
+    void repaint(const Screen& screen) override;
 
 private:
     void erase();
@@ -54,8 +54,8 @@ class WindowWatch : public Display {
 public:
     WindowWatch(HANDLE output, Display& inner);
 
-    void present(Screen& screen) override;
-    void repaint(Screen& screen) override;
+    void present(const Screen& screen) override;
+    void repaint(const Screen& screen) override;
 
 private:
     HANDLE out_;

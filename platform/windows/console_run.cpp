@@ -35,6 +35,15 @@ HANDLE openConsoleOutput() {
                        OPEN_EXISTING, 0, nullptr);
 }
 
+// Wine's console takes virtual-terminal processing but garbles larger
+// frames when it mirrors them onto its Unix terminal (rows broken at random
+// points); its cell writes come out right, so under Wine the cells are
+// written.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // Everything the console run needs, set up in order: nothing is changed on
 // the console before its state is saved, and the handlers that give it back
 // are in place before its modes change.
@@ -64,7 +73,7 @@ void setUpConsole(ConsoleSetup& s) {
     if (!installConsoleControl()) noDos();
     if (!enterProgramInputMode()) noDos();
 
-    if (enterVirtualTerminalOutput()) {
+    if (!underWine() && enterVirtualTerminalOutput()) {
         s.outFd = _open_osfhandle(reinterpret_cast<intptr_t>(s.handles.output), _O_BINARY | _O_WRONLY);
         if (s.outFd < 0) tooBig();
         s.display = std::make_unique<TerminalRenderer>(s.outFd, theScreen, RendererOptions{colourWanted(), true});
@@ -73,7 +82,7 @@ void setUpConsole(ConsoleSetup& s) {
     }
     s.watch = std::make_unique<WindowWatch>(s.handles.output, *s.display);
     setDisplay(s.watch.get());
-    setRepaintHandler([w = s.watch.get()] { w->repaint(theScreen); });
+    setRepaintHandler(repaintScreen);
     s.reader.start(s.handles.input);
 }
 

@@ -1,0 +1,176 @@
+// The Windows build under Wine against the Linux build: the worked
+// dialogues as scripts on standard input give byte-identical final screens
+// and the same exit status, and at a terminal (Wine's console over the pty)
+// the program shows its screens and ends on F10.
+//
+// PIPEHEAD_WINDOWS_EXE names the pipehead.exe to run and PIPEHEAD_WINE the
+// Wine to run it with (scripts/test sets both, with a prefix of its own);
+// without them the cases are skipped, saying so.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/dialogue_steps.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+struct WineSetup {
+    std::string wine, exe;
+};
+
+// The Wine and the program to run, or a skip.
+bool wineSetup(WineSetup& w) {
+    const char* exe = std::getenv("PIPEHEAD_WINDOWS_EXE");
+    const char* wine = std::getenv("PIPEHEAD_WINE");
+    if (!exe || !*exe || !wine || !*wine) return false;
+    w = {wine, exe};
+    return true;
+}
+
+#define REQUIRE_WINE(w) \
+    WineSetup w;        \
+    if (!wineSetup(w)) GTEST_SKIP() << "PIPEHEAD_WINDOWS_EXE and PIPEHEAD_WINE are not set (scripts/test sets them)"
+
+struct ScriptEnd {
+    int status = -1;
+    std::string out;
+};
+
+// Runs `argv` with `input` on standard input (a file, as a script would be
+// redirected) and standard output into a pipe; standard error is the test's.
+ScriptEnd runWithInput(std::vector<std::string> argv, std::string_view input) {
+    char path[] = "/tmp/pipehead-script-XXXXXX";
+    const int in = ::mkstemp(path);
+    EXPECT_GE(in, 0);
+    EXPECT_EQ(::write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::lseek(in, 0, SEEK_SET);
+    ::unlink(path);
+    int out[2];
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    std::vector<std::string> env = programEnvironment({});
+    std::vector<char*> args, envp;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();  // no terminal: Wine gives the program no console
+        ::dup2(in, 0);
+        ::dup2(out[1], 1);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(in);
+    ::close(out[1]);
+    ScriptEnd run;
+    char buf[4096];
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0) {
+            ADD_FAILURE() << argv[0] << " gave no output for a minute";
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        run.out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return run;
+}
+
+struct Script {
+    const char* name;
+    std::string keys;
+    int status;  // what both builds end with
+};
+
+const std::string kFirst(kWorkedFirstSection), kSecond(kWorkedSecondSection), kF10(xterm::kF10);
+
+class WineHeadless : public ::testing::TestWithParam<Script> {};
+
+TEST_P(WineHeadless, GivesTheLinuxBuildsFinalScreenAndStatus) {
+    REQUIRE_WINE(w);
+    const Script& s = GetParam();
+    const ScriptEnd onLinux = runWithInput({PIPEHEAD_BINARY}, s.keys);
+    const ScriptEnd onWindows = runWithInput({w.wine, w.exe}, s.keys);
+    EXPECT_EQ(onLinux.status, s.status) << onLinux.out;
+    EXPECT_EQ(onWindows.status, onLinux.status);
+    EXPECT_EQ(onWindows.out, onLinux.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, WineHeadless,
+    ::testing::Values(
+        // Two sections, pumping power, two re-estimates, then the input ends.
+        Script{"TwoSectionsPumpingAndNewFlows", " " + kFirst + "y\r" + kSecond + "n\r0.8\r0.9\ry\r150\ry\r50\r", 0},
+        // Two sections, no pump, a new flow, then n: a new first section.
+        Script{"TwoSectionsNoPumpThenRestart", " " + kFirst + "y\r" + kSecond + "n\r\ry\r150\rn\r1\r", 0},
+        // A pipe diameter of 0 divides by zero: the report, status 11.
+        Script{"ErrorReport", " 0\r100\r\r\r\r100\r\r\rs\r", 11},
+        // F10 typed in the middle of the second section's entry.
+        Script{"EndedByF10", " " + kFirst + "y\r4.026" + kF10 + "\r250\r", 0},
+        // Control codes and a character outside ASCII as their glyphs.
+        Script{"GlyphsOfTypedCodes", " \x01\t\xc3\xa9\x1b[3~\x1a\r", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Takes a session from the start through the first worked section to the
+// "More pipe" question; the screen's rows then.
+std::vector<std::string> firstSectionAtATerminal(PtySession& s) {
+    std::vector<std::string> rows;
+    if (!s.waitUntil([&] { return helpShown(s); }, 60000)) {
+        ADD_FAILURE() << "no help screen:\n" << s.screenDump();
+        return rows;
+    }
+    s.send(" ");
+    if (!s.waitUntil([&] { return atPipeIdPrompt(s); }, 30000)) {
+        ADD_FAILURE() << "no Pipe ID prompt:\n" << s.screenDump();
+        return rows;
+    }
+    s.send(kFirst);
+    if (!s.waitUntil([&] { return s.textAt(17, 1, 17) == "More pipe (y/n) ?"; }, 30000)) {
+        ADD_FAILURE() << "no More pipe question:\n" << s.screenDump();
+        return rows;
+    }
+    s.settle(300);
+    for (int r = 1; r <= 25; ++r) rows.push_back(s.rowText(r));
+    return rows;
+}
+
+// Wine's console over the pty: the help screen, one section with its values
+// on screen as the Linux build shows them, F10 then Enter ends with status 0.
+TEST(WineConsole, OneSectionShowsTheLinuxScreenAndF10Ends) {
+    REQUIRE_WINE(w);
+    PtySession onLinux;
+    const auto want = firstSectionAtATerminal(onLinux);
+    ASSERT_EQ(want.size(), 25u);
+    EXPECT_EQ(want[3].substr(0, 23), "Pipe ID (inches)? 2.067");
+    EXPECT_NE(want[3].find("Reynolds Number= "), std::string::npos) << "the values of the section are on screen";
+
+    PtySession::Options options;
+    options.program = w.wine;
+    options.args = {w.exe};
+    PtySession windows(options);
+    const auto got = firstSectionAtATerminal(windows);
+    EXPECT_EQ(got, want) << windows.screenDump();
+    windows.send(kF10);
+    windows.send("\r");
+    const RunEnd end = windows.waitForEnd(30000);
+    ASSERT_TRUE(end.ended) << windows.screenDump();
+    EXPECT_EQ(end.status, 0);
+}
+
+}  // namespace
