@@ -1,7 +1,11 @@
 #include "platform/headless.h"
 
+#ifdef _WIN32
+#include <io.h>  // read(); a Windows descriptor never says "nothing yet"
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -55,9 +59,11 @@ private:
 int inputError = 0;
 
 // Waits until `fd` has input (or an end or error for read() to tell).
-void waitReadable(int fd) {
+void waitReadable([[maybe_unused]] int fd) {
+#ifndef _WIN32
     pollfd p{fd, POLLIN, 0};
     while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
+#endif
 }
 
 // One read(): the bytes read, 0 at the end, -1 on a failure (errno set). An

@@ -4,17 +4,21 @@
 // a paste far beyond the queue's limit stays in the pipe until the
 // calculator takes keys, trapped keys are marked when read, a lone Esc
 // times out, the end of the input and a stop end the thread.
+#ifndef _WIN32  // the reader over a pipe is the terminal's
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <ctime>
 #include <string>
 #include <thread>
 
+#ifndef _WIN32
 #include "platform/keyboard_reader.h"
+#endif
 #include "tests/console_fixture.h"
 
 namespace {
@@ -125,6 +129,7 @@ TEST_F(ThreadedKeyboardTest, ManyPressesRacingPollsRunTheHandlerOncePerPoll) {
 }
 
 // ------------------------------------------------------------ the reader over a pipe
+#ifndef _WIN32
 
 class ReaderOverPipe : public ThreadedKeyboardTest {
 protected:
@@ -231,5 +236,7 @@ TEST_F(ReaderOverPipe, StopEndsABlockedReadAndNothingIsReadAfterIt) {
     EXPECT_EQ(::read(fds_[0], buf, sizeof buf), 4) << "bytes sent after the stop stay for whoever reads next";
     EXPECT_FALSE(keystrokeQueued());
 }
+
+#endif
 
 }  // namespace
