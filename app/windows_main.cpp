@@ -3,6 +3,7 @@
 // the end the console is given back (or the final screen printed) and the
 // status of the end is the exit status. The terminal build's entry point is
 // main.cpp; the two differ only in the platform they set up.
+#include <cerrno>
 #include <exception>
 #include <string_view>
 
@@ -61,8 +62,22 @@ int runHeadless() {
     setDisplay(&display);
     int status = runProgram();
     setDisplay(nullptr);
-    if (!writeScreenText(theScreen, kStdout, localeIsUtf8())) status = statusAfterFailure(status);
+    if (const int error = headlessInputError()) {
+        reportCannotRead("standard input", error);
+        status = statusAfterFailure(status);
+    }
+    if (!writeScreenText(theScreen, kStdout, localeIsUtf8())) {
+        reportCannotWrite("the final screen to standard output", errno);
+        status = statusAfterFailure(status);
+    }
     return status;
+}
+
+// Writes a text the user asked for to standard output; the status.
+int writeAsked(std::string_view text, std::string_view what) {
+    if (writeAll(kStdout, text.data(), text.size())) return kStatusDone;
+    reportCannotWrite(what, errno);
+    return kInputOutputFailed;
 }
 
 }  // namespace
@@ -72,8 +87,8 @@ int main(int argc, char** argv) {
     CommandLine line;
     if (!parseCommandLine(argc, argv, line)) return kBadArguments;
     switch (line.action) {
-        case CommandLine::Action::kHelp: writeText(kStdout, helpText()); return kStatusDone;
-        case CommandLine::Action::kVersion: writeText(kStdout, versionText()); return kStatusDone;
+        case CommandLine::Action::kHelp: return writeAsked(helpText(), "the help text to standard output");
+        case CommandLine::Action::kVersion: return writeAsked(versionText(), "the version text to standard output");
         case CommandLine::Action::kRun: break;
     }
     std::set_terminate(onTerminate);
