@@ -73,11 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CtrlC", key('C', 46, 3, kCtrl), {press(3, 46, 46, kModCtrl)}},
         Case{"Backspace", key(kBack, 14, 8), {press(8, 14, 14)}},
         Case{"CtrlBackspaceIsBackspace", key(kBack, 14, 127, kCtrl), {press(8, 14, 14, kModCtrl)}},
-        Case{"Esc", key(kEscape, 1, 27), {press(27, 1, 1)}},
-        Case{"Enter", key(kReturn, 28, 13), {press(13, 28, 28)}},
+        Case{"Esc", key(kEscape, 1, 27), {press(27, 1, 1)}}, Case{"Enter", key(kReturn, 28, 13), {press(13, 28, 28)}},
         Case{"CtrlEnterIsEnter", key(kReturn, 28, 10, kCtrl), {press(13, 28, 28, kModCtrl)}},
-        Case{"AltEnterHasNoCode", key(kReturn, 28, 13, kAlt), {}},
-        Case{"Tab", key(kTab, 15, 9), {press(9, 15, 15)}},
+        Case{"AltEnterHasNoCode", key(kReturn, 28, 13, kAlt), {}}, Case{"Tab", key(kTab, 15, 9), {press(9, 15, 15)}},
         Case{"ShiftTab", key(kTab, 15, 9, kShift), {press(0, 15, 15, kModShift)}},
         Case{"CtrlTab", key(kTab, 15, 0, kCtrl), {press(0, 148, 15, kModCtrl)}},
         // Arrows and editing keys keep their own code with any modifier.
@@ -115,15 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters outside ASCII: their code page 437 code, or nothing.
         Case{"EAcute", key(0xBA, 26, u'\u00E9'), {press(130, 26, 26)}},
         Case{"Degree", key(0xDE, 40, u'\u00B0', kShift), {press(248, 40, 40, kModShift)}},
-        Case{"Euro", key('E', 18, u'\u20AC'), {}},
-        Case{"SurrogateHalf", key(0, 0, u'\xD83D'), {}},
+        Case{"Euro", key('E', 18, u'\u20AC'), {}}, Case{"SurrogateHalf", key(0, 0, u'\xD83D'), {}},
         // Repeat counts.
         Case{"RepeatedDigit", key('5', 6, '5', 0, 3), {press('5', 6, 6), press('5', 6, 6), press('5', 6, 6)}},
         Case{"RepeatedRight", key(kRight, 77, 0, kEnhanced, 2), {press(0, 77, 77), press(0, 77, 77)}},
         Case{"RepeatCountZeroIsOnePress", key('5', 6, '5', 0, 0), {press('5', 6, 6)}},
         // Modifier keys alone type nothing.
-        Case{"ShiftAlone", key(0x10, 42, 0, kShift), {}},
-        Case{"AltAlone", key(kMenu, 56, 0, kAlt), {}}),
+        Case{"ShiftAlone", key(0x10, 42, 0, kShift), {}}, Case{"AltAlone", key(kMenu, 56, 0, kAlt), {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(KeyTranslationTest, ReleasesGiveNothingButTheCharacterOfAnAltKeypadEntry) {
@@ -149,13 +145,13 @@ TEST(KeyTranslationTest, FunctionAndCursorKeysMatchTheTerminalDecoder) {
         bool enhanced;
     };
     const Key keys[] = {
-        {0x70, 59, "\x1b[1;%dP", false},  {0x73, 62, "\x1b[1;%dS", false}, {0x74, 63, "\x1b[15;%d~", false},
-        {0x79, 68, "\x1b[21;%d~", false}, {0x7A, 87, "\x1b[23;%d~", false}, {0x7B, 88, "\x1b[24;%d~", false},
-        {kUp, 72, "\x1b[1;%dA", true},     {kLeft, 75, "\x1b[1;%dD", true}, {kHome, 71, "\x1b[1;%dH", true},
-        {kEnd, 79, "\x1b[1;%dF", true},    {kInsert, 82, "\x1b[2;%d~", true}, {kDelete, 83, "\x1b[3;%d~", true},
-        {kPrior, 73, "\x1b[5;%d~", true},  {kNext, 81, "\x1b[6;%d~", true},
+        {0x70, 59, "\x1b[1;%dP", false},  {0x73, 62, "\x1b[1;%dS", false},   {0x74, 63, "\x1b[15;%d~", false},
+        {0x79, 68, "\x1b[21;%d~", false}, {0x7A, 87, "\x1b[23;%d~", false},  {0x7B, 88, "\x1b[24;%d~", false},
+        {kUp, 72, "\x1b[1;%dA", true},    {kLeft, 75, "\x1b[1;%dD", true},   {kHome, 71, "\x1b[1;%dH", true},
+        {kEnd, 79, "\x1b[1;%dF", true},   {kInsert, 82, "\x1b[2;%d~", true}, {kDelete, 83, "\x1b[3;%d~", true},
+        {kPrior, 73, "\x1b[5;%d~", true}, {kNext, 81, "\x1b[6;%d~", true},
     };
-    const std::uint32_t stateOf[8] = {0,     kShift,          kAlt,          kShift | kAlt,
+    const std::uint32_t stateOf[8] = {0,     kShift,         kAlt,         kShift | kAlt,
                                       kCtrl, kShift | kCtrl, kCtrl | kAlt, kShift | kCtrl | kAlt};
     for (const Key& k : keys) {
         for (int mods = 0; mods < 8; ++mods) {
@@ -164,8 +160,7 @@ TEST(KeyTranslationTest, FunctionAndCursorKeysMatchTheTerminalDecoder) {
             KeyDecoder decoder;
             std::vector<KeyPress> want;
             for (const char* p = sequence; *p; ++p) decoder.feed(static_cast<std::uint8_t>(*p), want);
-            const auto got =
-                translateKeyEvent(key(k.vk, k.scanCode, 0, stateOf[mods] | (k.enhanced ? kEnhanced : 0)));
+            const auto got = translateKeyEvent(key(k.vk, k.scanCode, 0, stateOf[mods] | (k.enhanced ? kEnhanced : 0)));
             EXPECT_EQ(got, want) << "key " << k.vk << " with modifiers " << mods << ": got " << show(got)
                                  << ", the decoder gives " << show(want);
         }

@@ -33,14 +33,15 @@ protected:
     // here rounding towards zero too.
     static void startLikeWindows() {
         const auto word = x87ControlWord();
-        setX87ControlWord(static_cast<std::uint16_t>((word & ~(kX87PrecisionMask | kX87RoundingMask)) |
-                                                     kX87Precision53 | 0x0C00));
+        setX87ControlWord(
+            static_cast<std::uint16_t>((word & ~(kX87PrecisionMask | kX87RoundingMask)) | kX87Precision53 | 0x0C00));
     }
 };
 
 TEST_F(X87PrecisionTest, TheResetPutsTheUnitAt64BitsAndRoundToNearest) {
     startLikeWindows();
-    ASSERT_EQ(lowestBitOfOne(), 0.0L) << "the unit at 53 bits should lose the lowest bit (the check would prove nothing)";
+    ASSERT_EQ(lowestBitOfOne(), 0.0L)
+        << "the unit at 53 bits should lose the lowest bit (the check would prove nothing)";
 
     clearAndRestart();
 

@@ -22,9 +22,7 @@ void setConsoleControlActions(ConsoleControlActions a) { actions = a; }
 
 BOOL WINAPI onConsoleControl(DWORD type) {
     switch (type) {
-        case CTRL_BREAK_EVENT:
-            interceptKeyPress(KeyPress{Keystroke{0, 0}, scan::kBreak, kModCtrl});
-            return TRUE;
+        case CTRL_BREAK_EVENT: interceptKeyPress(KeyPress{Keystroke{0, 0}, scan::kBreak, kModCtrl}); return TRUE;
         case CTRL_C_EVENT: return TRUE;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:

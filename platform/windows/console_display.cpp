@@ -64,8 +64,8 @@ void CellDisplay::placeCursor(const Screen& screen) {
     const int want = screen.cursorVisible ? 1 : 0;
     if (want) {
         const int col = screen.col - 1 < window_.cols ? screen.col - 1 : window_.cols - 1;
-        SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(window_.left + col),
-                                             static_cast<SHORT>(window_.top + screen.row - 1)});
+        SetConsoleCursorPosition(
+            out_, COORD{static_cast<SHORT>(window_.left + col), static_cast<SHORT>(window_.top + screen.row - 1)});
     }
     if (cursorShown_ != want) {
         const CONSOLE_CURSOR_INFO info{cursorSize_, want ? TRUE : FALSE};

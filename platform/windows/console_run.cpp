@@ -101,8 +101,7 @@ void useBinaryStandardStreams() {
 void failWindowsStartup(std::string_view message) {
     restoreConsole();
     DWORD written;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), message.data(), static_cast<DWORD>(message.size()), &written,
-              nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
     std::_Exit(1);
 }
 

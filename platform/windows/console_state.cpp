@@ -48,8 +48,8 @@ bool enterProgramInputMode() {
 
 bool enterVirtualTerminalOutput() {
     if (!saved) return false;
-    const DWORD vt = savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                     DISABLE_NEWLINE_AUTO_RETURN;
+    const DWORD vt =
+        savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
     if (!SetConsoleMode(handles.output, vt)) return false;
     if (!SetConsoleOutputCP(CP_UTF8)) {
         SetConsoleMode(handles.output, savedOutputMode);

@@ -107,17 +107,17 @@ std::optional<KeyPress> pressOf(const ConsoleKeyEvent& e) {
     if (vk >= kF1 && vk <= kF12) return extendedPress(functionKey(vk - kF1 + 1), mods);
     if (const auto s = cursorScan(vk)) return extendedPress(KeyCodes{*s, *s, *s, *s, *s}, mods);
     if (vk == kCancel) return kCtrlBreak;  // Ctrl+Break as a key record
-    if (vk == kTab) return (mods & (kModShift | kModCtrl | kModAlt)) ? extendedPress({scan::kTab, 15, 15, 148, 165}, mods)
-                                                                  : ordinary(9, scan::kTab, 0);
+    if (vk == kTab)
+        return (mods & (kModShift | kModCtrl | kModAlt)) ? extendedPress({scan::kTab, 15, 15, 148, 165}, mods)
+                                                         : ordinary(9, scan::kTab, 0);
     // Alt with Enter, Backspace or Esc has no code (as on a terminal).
     if ((vk == kReturn || vk == kBack || vk == kEscape) && alt) return std::nullopt;
-    if (vk == kReturn)
-        return (e.controlState & kEnhanced) ? ordinary(13, 224, 0) : ordinary(13, scan::kEnter, mods);
+    if (vk == kReturn) return (e.controlState & kEnhanced) ? ordinary(13, 224, 0) : ordinary(13, scan::kEnter, mods);
     if (vk == kBack) return ordinary(8, scan::kBackspace, mods);
     if (vk == kEscape) return ordinary(27, scan::kEsc, mods);
 
     const char16_t c = e.character;
-    if (c == 0) return std::nullopt;  // a modifier or a key that types nothing
+    if (c == 0) return std::nullopt;         // a modifier or a key that types nothing
     if (c == 28 && ctrl) return kCtrlBreak;  // Ctrl+\, as on a terminal
     if (isKeypadCharacter(vk)) {
         const int code = cp437FromUnicode(c);

@@ -35,7 +35,7 @@ struct ConsoleKeyEvent {
     std::uint16_t repeatCount = 1;
     std::uint16_t virtualKey = 0;
     std::uint16_t scanCode = 0;
-    char16_t character = 0;      // the UTF-16 unit typed, 0 for none
+    char16_t character = 0;          // the UTF-16 unit typed, 0 for none
     std::uint32_t controlState = 0;  // ConsoleControlState bits
 };
 

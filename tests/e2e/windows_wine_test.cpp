@@ -4,8 +4,8 @@
 // the program shows its screens and ends on F10.
 //
 // PIPEHEAD_WINDOWS_EXE names the pipehead.exe to run and PIPEHEAD_WINE the
-// Wine to run it with (scripts/test sets both, with a prefix of its own);
-// without them the cases are skipped, saying so.
+// Wine to run it with (scripts/test-windows sets both, with a prefix of its
+// own); without them every case fails, saying so.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -37,7 +37,7 @@ bool wineSetup(WineSetup& w) {
 
 #define REQUIRE_WINE(w) \
     WineSetup w;        \
-    if (!wineSetup(w)) GTEST_SKIP() << "PIPEHEAD_WINDOWS_EXE and PIPEHEAD_WINE are not set (scripts/test sets them)"
+    if (!wineSetup(w)) FAIL() << "PIPEHEAD_WINDOWS_EXE and PIPEHEAD_WINE are not set (scripts/test-windows sets them)"
 
 struct ScriptEnd {
     int status = -1;
