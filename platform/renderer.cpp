@@ -1,8 +1,6 @@
 #include "platform/renderer.h"
 
-#ifdef _WIN32
-#include <io.h>  // the locale and window size come from platform/windows
-#else
+#ifndef _WIN32  // there the locale and window size come from platform/windows
 #include <langinfo.h>
 #include <strings.h>
 #include <sys/ioctl.h>
