@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -24,10 +27,18 @@ std::unique_ptr<RunRecord> record;
 // A closed standard descriptor would be the first one free: the record
 // would take it, and the screen or a message meant for it would land in the
 // record. /dev/null stands in for each that is closed.
+#ifdef _WIN32
+bool descriptorClosed(int fd) { return _get_osfhandle(fd) == -1; }
+constexpr const char* kNullDevice = "NUL";
+#else
+bool descriptorClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
 void openStandardDescriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int null = ::open("/dev/null", O_RDWR);
+        if (!descriptorClosed(fd)) continue;
+        const int null = ::open(kNullDevice, O_RDWR);
         if (null >= 0 && null != fd) {
             ::dup2(null, fd);
             ::close(null);
