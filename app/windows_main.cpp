@@ -3,12 +3,15 @@
 // the end the console is given back (or the final screen printed) and the
 // status of the end is the exit status. The terminal build's entry point is
 // main.cpp; the two differ only in the platform they set up.
+#include <io.h>
+
 #include <cerrno>
 #include <exception>
 #include <string_view>
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/run_recording.h"
 #include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
@@ -48,8 +51,24 @@ int runProgram() {
         initConsole();
         runCalculator();
     } catch (const ProgramEnd& end) {
+        recordProgramEnd(end.status);
         return end.status;
     }
+}
+
+// Standard output that is not the console (pipehead > result.txt) gets the
+// final screen as a headless run writes it, so a run can be kept.
+int keepFinalScreen(int status) {
+    if (_get_osfhandle(kStdout) == -1) return status;  // closed: nobody to keep it for
+    if (writeScreenText(theScreen, kStdout, localeIsUtf8())) return status;
+    reportCannotWrite("the final screen to standard output", errno);
+    return statusAfterFailure(status);
+}
+
+int runInteractive() {
+    const bool drawnOnStandardOutput = standardOutputIsConsole();
+    const int status = runOnConsole(runProgram);
+    return drawnOnStandardOutput ? status : keepFinalScreen(status);
 }
 
 int runHeadless() {
@@ -91,6 +110,9 @@ int main(int argc, char** argv) {
         case CommandLine::Action::kVersion: return writeAsked(versionText(), "the version text to standard output");
         case CommandLine::Action::kRun: break;
     }
+    const bool interactive = standardInputIsConsole();
+    if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return kBadArguments;
     std::set_terminate(onTerminate);
-    return standardInputIsConsole() ? runOnConsole(runProgram) : runHeadless();
+    startRecording();
+    return finishRecording(interactive ? runInteractive() : runHeadless());
 }

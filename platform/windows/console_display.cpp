@@ -37,15 +37,15 @@ CellDisplay::CellDisplay(HANDLE output, const Screen& shown, bool colour)
     consoleWindow(out_, window_);
 }
 
-void CellDisplay::drawRow(const Screen& screen, int row, bool all) {
+// The run of a row from its first to its last cell that differs from what
+// the console shows.
+void CellDisplay::drawRow(const Screen& screen, int row) {
     const ScreenCell* want = screen.cells[row];
     ScreenCell* have = shown_[row];
     int first = 0, last = kScreenCols - 1;
-    if (!all) {
-        while (first < kScreenCols && want[first] == have[first]) ++first;
-        if (first == kScreenCols) return;
-        while (want[last] == have[last]) --last;
-    }
+    while (first < kScreenCols && want[first] == have[first]) ++first;
+    if (first == kScreenCols) return;
+    while (want[last] == have[last]) --last;
     const int cols = std::min(last + 1, window_.cols) - first;
     if (cols <= 0 || row >= window_.rows) return;
     CHAR_INFO cells[kScreenCols];
@@ -88,34 +88,26 @@ void CellDisplay::erase() {
         for (auto& cell : row) cell = ScreenCell{};
 }
 
-void CellDisplay::present(const Screen& screen) {
-    const bool cleared = screen.clearCount != seenClears_;
+void CellDisplay::flush(const Screen& screen) {
+    const bool all = repaintWanted_ || screen.clearCount != seenClears_;
+    if (repaintWanted_) consoleWindow(out_, window_);
+    if (all) erase();
+    repaintWanted_ = false;
     seenClears_ = screen.clearCount;
-    if (cleared) erase();
-    for (int r = 0; r < kScreenRows; ++r)
-        if (cleared || (screen.dirtyRows & (1u << r))) drawRow(screen, r, false);
-    placeCursor(screen);
-}
-
-void CellDisplay::repaint(const Screen& screen) {
-    consoleWindow(out_, window_);
-    seenClears_ = screen.clearCount;
-    erase();
-    for (int r = 0; r < kScreenRows; ++r) drawRow(screen, r, true);
-    cursorShown_ = -1;
+    for (int r = 0; r < kScreenRows; ++r) drawRow(screen, r);
+    if (all) cursorShown_ = -1;
     placeCursor(screen);
 }
 
 WindowWatch::WindowWatch(HANDLE output, Display& inner) : out_(output), inner_(inner) { consoleWindow(out_, seen_); }
 
-void WindowWatch::present(const Screen& screen) {
+void WindowWatch::flush(const Screen& screen) {
     ConsoleWindow now;
     if (consoleWindow(out_, now) && !(now == seen_)) {
         seen_ = now;
         inner_.repaint(screen);
-        return;
     }
-    inner_.present(screen);
+    inner_.flush(screen);
 }
 
 void WindowWatch::repaint(const Screen& screen) {

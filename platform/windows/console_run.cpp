@@ -28,9 +28,7 @@ namespace {
 // The screen drawn on: standard output when it is the console, else the
 // console's own screen buffer (CONOUT$).
 HANDLE openConsoleOutput() {
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode;
-    if (out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleMode(out, &mode)) return out;
+    if (standardOutputIsConsole()) return GetStdHandle(STD_OUTPUT_HANDLE);
     return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, 0, nullptr);
 }
@@ -91,6 +89,11 @@ void setUpConsole(ConsoleSetup& s) {
 bool standardInputIsConsole() {
     DWORD mode;
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+bool standardOutputIsConsole() {
+    DWORD mode;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 void useBinaryStandardStreams() {

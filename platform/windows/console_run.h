@@ -14,8 +14,10 @@
 
 #include <string_view>
 
-// Whether standard input is a console (GetConsoleMode succeeds on it).
+// Whether standard input, standard output is a console (GetConsoleMode
+// succeeds on it). Output elsewhere makes the program draw on CONOUT$.
 bool standardInputIsConsole();
+bool standardOutputIsConsole();
 
 // Standard input and output in binary mode (no CR LF translation), for the
 // headless run: the same bytes in give the same screen out.

@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +49,8 @@ struct ScriptEnd {
 
 // Runs `argv` with `input` on standard input (a file, as a script would be
 // redirected) and standard output into a pipe; standard error is the test's.
-ScriptEnd runWithInput(std::vector<std::string> argv, std::string_view input) {
+ScriptEnd runWithInput(std::vector<std::string> argv, std::string_view input,
+                       const std::vector<std::pair<std::string, const char*>>& env = {}) {
     char path[] = "/tmp/pipehead-script-XXXXXX";
     const int in = ::mkstemp(path);
     EXPECT_GE(in, 0);
@@ -55,11 +59,11 @@ ScriptEnd runWithInput(std::vector<std::string> argv, std::string_view input) {
     ::unlink(path);
     int out[2];
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    std::vector<std::string> env = programEnvironment({});
+    std::vector<std::string> envStrings = programEnvironment(env);
     std::vector<char*> args, envp;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
+    for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
@@ -127,6 +131,44 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"GlyphsOfTypedCodes", " \x01\t\xc3\xa9\x1b[3~\x1a\r", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string tempPath(const char* what) {
+    char path[] = "/tmp/pipehead-wine-XXXXXX";
+    const int fd = ::mkstemp(path);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    ::unlink(path);
+    return std::string(path) + "-" + what;
+}
+
+// --record FILE on a script: the same snapshots in the file (the date and
+// time of the first caption aside, its zone offset kept: a zone half an hour
+// off the hour, given as TZ in the form both systems read alike), the same
+// screen and status.
+TEST(WineRecord, KeepsTheSnapshotsTheLinuxBuildKeeps) {
+    REQUIRE_WINE(w);
+    const std::string keys = " " + kFirst + "y\r" + kSecond + "n\r0.8\r0.9\ry\r150\r" + kF10;
+    const std::string linuxFile = tempPath("linux.rec"), windowsFile = tempPath("windows.rec");
+    const ScriptEnd onLinux = runWithInput({PIPEHEAD_BINARY, "--record", linuxFile}, keys, {{"TZ", "IST-5:30"}});
+    const ScriptEnd onWindows = runWithInput({w.wine, w.exe, "--record", windowsFile}, keys, {{"TZ", "IST-5:30"}});
+    EXPECT_EQ(onWindows.status, onLinux.status);
+    EXPECT_EQ(onWindows.out, onLinux.out);
+    const std::regex date(", [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} ([-+][0-9]{4})\n");
+    const std::string linuxRecord = std::regex_replace(fileText(linuxFile), date, ", DATE $1\n");
+    const std::string windowsRecord = std::regex_replace(fileText(windowsFile), date, ", DATE $1\n");
+    EXPECT_NE(linuxRecord.find("== More pipe (y/n) ?, section 1, pipehead "), std::string::npos) << linuxRecord;
+    EXPECT_NE(linuxRecord.find(", DATE +0530\n"), std::string::npos) << "the first caption has its date";
+    EXPECT_EQ(windowsRecord, linuxRecord);
+    ::unlink(linuxFile.c_str());
+    ::unlink(windowsFile.c_str());
+}
+
 // Takes a session from the start through the first worked section to the
 // "More pipe" question; the screen's rows then.
 std::vector<std::string> firstSectionAtATerminal(PtySession& s) {
@@ -171,6 +213,36 @@ TEST(WineConsole, OneSectionShowsTheLinuxScreenAndF10Ends) {
     const RunEnd end = windows.waitForEnd(30000);
     ASSERT_TRUE(end.ended) << windows.screenDump();
     EXPECT_EQ(end.status, 0);
+}
+
+// Standard output redirected while the keys come from the console: the
+// program draws on the console itself and leaves the final screen in the
+// file, as the Linux build does with /dev/tty.
+TEST(WineConsole, RedirectedOutputGetsTheFinalScreen) {
+    REQUIRE_WINE(w);
+    const std::string linuxFile = tempPath("linux.out"), windowsFile = tempPath("windows.out");
+    const auto runRedirected = [&](std::vector<std::string> args) {
+        PtySession::Options options;
+        options.program = "/bin/sh";
+        options.args = {"-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh"};
+        options.args.insert(options.args.end(), args.begin(), args.end());
+        PtySession s(options);
+        const auto rows = firstSectionAtATerminal(s);
+        s.send(kF10);
+        s.send("\r");
+        const RunEnd end = s.waitForEnd(30000);
+        EXPECT_TRUE(end.ended) << s.screenDump();
+        EXPECT_EQ(end.status, 0);
+        return rows;
+    };
+    const auto linuxRows = runRedirected({linuxFile, PIPEHEAD_BINARY});
+    const auto windowsRows = runRedirected({windowsFile, w.wine, w.exe});
+    EXPECT_EQ(windowsRows, linuxRows) << "drawn on the console";
+    const std::string linuxScreen = fileText(linuxFile);
+    EXPECT_NE(linuxScreen.find("Pipe ID (inches)? 2.067"), std::string::npos) << linuxScreen;
+    EXPECT_EQ(fileText(windowsFile), linuxScreen);
+    ::unlink(linuxFile.c_str());
+    ::unlink(windowsFile.c_str());
 }
 
 }  // namespace
