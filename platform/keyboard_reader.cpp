@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,6 +36,20 @@ void openReaderSignals() {
     ::pthread_sigmask(SIG_UNBLOCK, &open, nullptr);
 }
 
+// The reader and the calculator take turns: the reader hands a key over and
+// blocks in its next read before the calculator needs the CPU. Held on one
+// CPU, the hand-off's wake-up stays on that CPU, which costs far less than
+// one sent to another (about half the CPU time of a typed key). The CPU is
+// the caller's, so it is one the process may use.
+void holdCallerAndReaderOnOneCpu() {
+    const int cpu = ::sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+}
+
 void sleepMicroseconds(long us) {
     timespec ts{0, us * 1000};
     ::nanosleep(&ts, nullptr);
@@ -49,6 +64,7 @@ void KeyboardReader::start(int ttyFd) {
     stopping_ = false;
     finished_ = false;
     installInterruptHandler();
+    holdCallerAndReaderOnOneCpu();  // the thread inherits it
     // Created with every signal blocked, so none reaches it before run()
     // opens the few it takes.
     sigset_t all, old;

@@ -39,7 +39,9 @@ public:
     ~KeyboardReader();
 
     // Starts reading `ttyFd` on a thread of its own. Throws std::system_error
-    // when no thread can be had.
+    // when no thread can be had. The calling thread (the calculator's) and the
+    // reader are held on the CPU the caller runs on: they take turns, and a
+    // wake-up within one CPU is much cheaper than one sent to another.
     void start(int ttyFd);
     // Asks the thread to stop and waits for it; nothing is read after it
     // returns.
