@@ -169,6 +169,60 @@ TEST(WineRecord, KeepsTheSnapshotsTheLinuxBuildKeeps) {
     ::unlink(windowsFile.c_str());
 }
 
+// Runs `argv` with an empty standard input and standard output into
+// `outPath`; its status and what it wrote on standard error.
+std::pair<int, std::string> statusAndMessage(std::vector<std::string> argv, const char* outPath) {
+    int err[2];
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath, O_WRONLY);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err[1], 2);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st), message};
+}
+
+// The statuses of what goes wrong, with their messages: a wrong argument
+// (2), a record that cannot be opened (2), a final screen that cannot be
+// written (3). Standard error is text on Windows: its lines end in CR LF.
+TEST(WineStatus, FailuresEndAsOnLinux) {
+    REQUIRE_WINE(w);
+    struct Failure {
+        std::vector<std::string> args;
+        const char* out;
+        int status;
+    };
+    for (const Failure& f :
+         {Failure{{"--bogus"}, "/dev/null", 2}, Failure{{"--record", "/nonexistent/dir/record"}, "/dev/null", 2},
+          Failure{{}, "/dev/full", 3}, Failure{{"--help"}, "/dev/full", 3}}) {
+        std::vector<std::string> onLinux = {PIPEHEAD_BINARY}, onWindows = {w.wine, w.exe};
+        onLinux.insert(onLinux.end(), f.args.begin(), f.args.end());
+        onWindows.insert(onWindows.end(), f.args.begin(), f.args.end());
+        const auto linuxEnd = statusAndMessage(onLinux, f.out);
+        const auto windowsEnd = statusAndMessage(onWindows, f.out);
+        const std::string what = (f.args.empty() ? "a run" : f.args[0]) + " into " + f.out;
+        EXPECT_EQ(linuxEnd.first, f.status) << what << ": " << linuxEnd.second;
+        EXPECT_EQ(windowsEnd.first, f.status) << what;
+        EXPECT_EQ(std::regex_replace(windowsEnd.second, std::regex("\r\n"), "\n"), linuxEnd.second) << what;
+    }
+}
+
 // Takes a session from the start through the first worked section to the
 // "More pipe" question; the screen's rows then.
 std::vector<std::string> firstSectionAtATerminal(PtySession& s) {
@@ -243,6 +297,93 @@ TEST(WineConsole, RedirectedOutputGetsTheFinalScreen) {
     EXPECT_EQ(fileText(windowsFile), linuxScreen);
     ::unlink(linuxFile.c_str());
     ::unlink(windowsFile.c_str());
+}
+
+// Keys typed at Wine's console act as the same keys at a Linux terminal:
+// Wine turns the terminal's bytes into key records, the key translation
+// turns those into the presses the terminal decoder gives. Not Ctrl+C and
+// Ctrl+\: Wine's console leaves the terminal's signal keys on, so they
+// reach Wine as SIGINT and SIGQUIT, never as key records (the translation
+// of their records and the Ctrl+Break event are unit tests).
+struct KeyCase {
+    const char* name;
+    std::string keys;  // typed at the first entry
+    bool ends;         // the keys end the program (status 0)
+};
+
+class WineConsoleKeys : public ::testing::TestWithParam<KeyCase> {};
+
+struct Typed {
+    std::vector<std::string> rows;
+    RunEnd end;
+};
+
+Typed typeAtPipeId(PtySession& s, const KeyCase& k) {
+    Typed t;
+    if (!s.waitUntil([&] { return helpShown(s); }, 60000)) {
+        ADD_FAILURE() << "no help screen:\n" << s.screenDump();
+        return t;
+    }
+    s.send(" ");
+    if (!s.waitUntil([&] { return atPipeIdPrompt(s); }, 30000)) {
+        ADD_FAILURE() << "no Pipe ID prompt:\n" << s.screenDump();
+        return t;
+    }
+    s.send(k.keys);
+    if (k.ends) {
+        t.end = s.waitForEnd(30000);
+    } else {
+        s.settle(500);
+    }
+    for (int r = 1; r <= 6; ++r) t.rows.push_back(s.rowText(r));
+    return t;
+}
+
+TEST_P(WineConsoleKeys, ActAsAtALinuxTerminal) {
+    REQUIRE_WINE(w);
+    const KeyCase& k = GetParam();
+    PtySession onLinux;
+    const Typed want = typeAtPipeId(onLinux, k);
+    PtySession::Options options;
+    options.program = w.wine;
+    options.args = {w.exe};
+    PtySession onWindows(options);
+    const Typed got = typeAtPipeId(onWindows, k);
+    EXPECT_EQ(got.rows, want.rows) << onWindows.screenDump();
+    EXPECT_EQ(want.end.ended, k.ends);
+    EXPECT_EQ(got.end.ended, k.ends);
+    if (k.ends) {
+        EXPECT_EQ(got.end.status, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WineConsoleKeys,
+    ::testing::Values(KeyCase{"BackspaceAndLeftArrowErase", "123\x7f\x1b[D4", false},
+                      KeyCase{"EscErasesTheEntry", "123\x1b", false},
+                      KeyCase{"ShiftF10EndsAfterEnter", "7" + std::string(xterm::kShiftF10) + "\r", true},
+                      KeyCase{"CtrlF10EndsAfterEnter", "7" + std::string(xterm::kCtrlF10) + "\r", true},
+                      KeyCase{"AltF10EndsAfterEnter", "7" + std::string(xterm::kAltF10) + "\r", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window smaller than 80x25: the same message and status 1.
+TEST(WineConsole, ASmallWindowIsRefusedAsOnLinux) {
+    REQUIRE_WINE(w);
+    PtySession::Options options;
+    options.size(24, 80);
+    PtySession onLinux(options);
+    const RunEnd linuxEnd = onLinux.waitForEnd(30000);
+    options.program = w.wine;
+    options.args = {w.exe};
+    PtySession onWindows(options);
+    const RunEnd windowsEnd = onWindows.waitForEnd(60000);
+    ASSERT_TRUE(windowsEnd.ended) << onWindows.screenDump();
+    EXPECT_EQ(linuxEnd.status, 1);
+    EXPECT_EQ(windowsEnd.status, 1);
+    const std::string message = "pipehead: the terminal is 80x24; it needs at least 80x25";
+    bool shown = false;
+    for (int r = 1; r <= 24; ++r) shown = shown || onWindows.rowText(r) == message;
+    EXPECT_TRUE(shown) << onWindows.screenDump();
 }
 
 }  // namespace
