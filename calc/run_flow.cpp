@@ -7,10 +7,6 @@
 
 using namespace numeric;
 
-RunState runState;
-
-void resetRunState() { runState = RunState{}; }
-
 namespace {
 
 RunState& rs = runState;
