@@ -38,9 +38,11 @@ bool waitWritable(int fd, long long deadline) {
 
 }  // namespace
 
-bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs) {
-    const char* bytes = static_cast<const char*>(data);
+bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs, std::size_t* written) {
+    const char* const start = static_cast<const char*>(data);
+    const char* bytes = start;
     const long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+    bool ok = true;
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);
         if (n > 0) {
@@ -49,12 +51,11 @@ bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitWritable(fd, deadline)) return false;
-            continue;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitWritable(fd, deadline)) continue;
         if (n == 0) errno = EIO;
-        return false;
+        ok = false;
+        break;
     }
-    return true;
+    if (written) *written = static_cast<std::size_t>(bytes - start);
+    return ok;
 }

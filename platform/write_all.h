@@ -19,5 +19,6 @@ inline constexpr int kWaitForever = -1;
 // once a descriptor that takes nothing has been waited on that long in all
 // (errno ETIMEDOUT); only a non-blocking descriptor is waited on, a blocking
 // one waits inside write() itself. True when everything was written; false with errno set
-// otherwise (a write that takes no byte at all counts as EIO).
-bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs = kWaitForever);
+// otherwise (a write that takes no byte at all counts as EIO). `written`,
+// when given, is set to the number of bytes written, also on failure.
+bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs = kWaitForever, std::size_t* written = nullptr);
