@@ -23,3 +23,7 @@ void repaintScreen() {
 void flushDisplay() {
     if (display) display->flush(theScreen);
 }
+
+void finishDisplay() {
+    if (display) display->finish(theScreen);
+}

@@ -19,6 +19,9 @@ public:
     // Show the model as it stands now, before the program waits for a key,
     // ends or sleeps.
     virtual void flush(const Screen& screen) { (void)screen; }
+    // The program ends: flush, giving a terminal that does not take output
+    // only a short time, after which the rest is dropped.
+    virtual void finish(const Screen& screen) { flush(screen); }
 };
 
 // The display the console presents to; nullptr shows nothing.
@@ -34,3 +37,5 @@ void repaintScreen();
 // is shown whenever the user can look at it. While keys are already waiting
 // nothing calls it, and a terminal is sent no frame nobody could see.
 void flushDisplay();
+// The last flush, when the program ends (see Display::finish).
+void finishDisplay();

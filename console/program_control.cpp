@@ -20,7 +20,7 @@ void (*runStateReset)() = nullptr;
     // The cursor comes back as it was when the program started: shown.
     theScreen.cursorVisible = true;
     presentScreen();
-    flushDisplay();
+    finishDisplay();
     stopIntercepting();
     throw ProgramEnd{status};
 }

@@ -1,7 +1,9 @@
 #include "platform/renderer.h"
 
 #ifndef _WIN32  // there the locale and window size come from platform/windows
+#include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/keyboard.h"
@@ -77,11 +81,46 @@ constexpr std::uint32_t kAllRows = (1u << kScreenRows) - 1;
 
 // ------------------------------------------------------------------ renderer
 
+namespace {
+
+// A descriptor of the same terminal (or file) opened for writing without
+// blocking: the inherited one's flags are shared with the shell and are left
+// alone. -1 when none can be had.
+int openOwnOutput(int fd) {
+#ifdef _WIN32
+    // The Windows console takes whatever is written; nothing to reopen.
+    (void)fd;
+    return -1;
+#else
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int own = ::open(path, kFlags);
+    if (own < 0 && ::isatty(fd)) {
+        if (const char* name = ::ttyname(fd)) own = ::open(name, kFlags);
+    }
+    return own;
+#endif
+}
+
+}  // namespace
+
 TerminalRenderer::TerminalRenderer(int fd, const Screen& shown, RendererOptions options)
-    : fd_(fd), options_(options), seenClears_(shown.clearCount) {
+    : fd_(fd),
+      ownFd_{openOwnOutput(fd)},
+      outFd_(ownFd_.fd >= 0 ? ownFd_.fd : fd),
+      options_(options),
+      seenClears_(shown.clearCount),
+      watch_(outFd_, wakeKeyWait) {
     for (int r = 0; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenCols; ++c) shown_[r][c] = visual(shown.cells[r][c]);
     readWindowSize();
+}
+
+TerminalRenderer::OwnFd::~OwnFd() {
+#ifndef _WIN32
+    if (fd >= 0) ::close(fd);
+#endif
 }
 
 // What a cell looks like on this terminal, decided here and nowhere else:
@@ -141,19 +180,36 @@ void TerminalRenderer::repaint(const Screen&) {
     repaintWanted_ = true;
 }
 
-void TerminalRenderer::flush(const Screen& screen) {
-    if (!repaintWanted_ && presentsSinceFrame_ == 0) return;
-    const std::uint32_t rows = presentsSinceFrame_ == 1 ? hintRows_ : kAllRows;
-    sendFrame(screen, repaintWanted_, rows);
-    repaintWanted_ = false;
-    presentsSinceFrame_ = 0;
+void TerminalRenderer::flush(const Screen& screen) { bringUpToDate(screen, 0); }
+
+// At the end the terminal is given a short time to take the last frame; what
+// it has not taken then is dropped, so a terminal that does not read cannot
+// hold the end up.
+void TerminalRenderer::finish(const Screen& screen) {
+    bringUpToDate(screen, kLastFrameWaitMs);
+    unsent_.clear();
 }
 
-// One frame, composed in one buffer and sent in one write: the erase when
-// the model was cleared (or the whole terminal is drawn again), the changed
-// cells, then the cursor.
-void TerminalRenderer::sendFrame(const Screen& screen, bool whole, std::uint32_t rows) {
+// What the terminal has not taken of the last frame goes first, so it is
+// never left inside a sequence; then the frame of the model as it stands.
+// While the terminal takes nothing, frames are only noted, and the one sent
+// when it takes output again is found by comparing the whole shadow.
+void TerminalRenderer::bringUpToDate(const Screen& screen, int waitMs) {
     if (broken_) return;
+    if (!unsent_.empty() && !sendUnsent(waitMs)) return;
+    if (!repaintWanted_ && presentsSinceFrame_ == 0) return;
+    const std::uint32_t rows = presentsSinceFrame_ == 1 ? hintRows_ : kAllRows;
+    composeFrame(screen, repaintWanted_, rows);
+    repaintWanted_ = false;
+    presentsSinceFrame_ = 0;
+    unsent_.swap(out_);
+    sendUnsent(waitMs);
+}
+
+// One frame, composed in one buffer: the erase when the model was cleared
+// (or the whole terminal is drawn again), the changed cells, then the cursor.
+// The shadow is what the terminal shows once it has taken the frame.
+void TerminalRenderer::composeFrame(const Screen& screen, bool whole, std::uint32_t rows) {
     out_.clear();
     placements_ = 0;
     const bool cursorWasShown = cursorShown_ == 1;
@@ -171,7 +227,6 @@ void TerminalRenderer::sendFrame(const Screen& screen, bool whole, std::uint32_t
         cursorShown_ = 0;
     }
     placeCursor(screen);
-    writeOut();
 }
 
 // Blanks the whole terminal, beyond the grid too, in a black background.
@@ -285,11 +340,33 @@ void TerminalRenderer::setPen(CellAttribute want) {
     pen_.attr = want;
 }
 
-// The whole buffer in one write() where the terminal takes it. A terminal
-// that is gone (EIO, EPIPE, ...) ends the input, so the program ends at its
-// next key wait instead of writing into nothing.
-void TerminalRenderer::writeOut() {
-    if (writeAll(fd_, out_.data(), out_.size())) return;
+// Sends what is unsent, in one write() where the terminal takes it all,
+// waiting up to `waitMs` for a terminal that takes nothing; true when all is
+// sent. A terminal that still takes nothing is watched, and the key wait is
+// woken when it takes output again. Without a descriptor of its own that
+// does not block, the renderer writes only when poll says the terminal takes
+// output. A terminal that is gone (EIO, EPIPE, ...) ends the input, so the
+// program ends at its next key wait instead of writing into nothing.
+bool TerminalRenderer::sendUnsent(int waitMs) {
+#ifndef _WIN32
+    if (ownFd_.fd < 0) {
+        pollfd p{outFd_, POLLOUT, 0};
+        if (::poll(&p, 1, waitMs) == 0) {
+            if (waitMs == 0) watch_.arm();
+            return false;
+        }
+    }
+#endif
+    std::size_t written = 0;
+    const bool all = writeAll(outFd_, unsent_.data(), unsent_.size(), waitMs, &written);
+    unsent_.erase(0, written);
+    if (all) return true;
+    if (errno == ETIMEDOUT) {
+        if (waitMs == 0) watch_.arm();
+        return false;
+    }
+    unsent_.clear();
     broken_ = true;
     signalInputEnded();
+    return false;
 }

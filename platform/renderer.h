@@ -40,6 +40,15 @@
 // (the model keeps its colours). The grid sits at the top left of a larger
 // terminal; of a terminal that has become smaller, only the cells that fit
 // are drawn, and a resize repaints everything.
+//
+// Output the terminal does not take never blocks the program. The renderer
+// writes through a descriptor of the terminal opened for the purpose without
+// blocking (the inherited one's flags are the shell's too, and are left
+// alone; where no such descriptor can be had, it writes only when poll says
+// the terminal takes output). What the terminal has not taken is kept and
+// sent first when it takes output again, then the screen as it stands; a
+// watch thread wakes the key wait for that. The last frame at the end gets
+// about 100 ms on a terminal that does not read, then is dropped.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +57,7 @@
 
 #include "console/display.h"
 #include "console/screen.h"
+#include "platform/writable_watch.h"
 
 struct RendererOptions {
     bool colour = true;  // false under NO_COLOR
@@ -72,10 +82,13 @@ public:
     // `shown` is what the terminal is taken to show at start (the model as
     // it stands when the terminal is taken over).
     TerminalRenderer(int fd, const Screen& shown, RendererOptions options);
+    TerminalRenderer(const TerminalRenderer&) = delete;
+    TerminalRenderer& operator=(const TerminalRenderer&) = delete;
 
     void present(const Screen& screen) override;
     void repaint(const Screen& screen) override;
     void flush(const Screen& screen) override;
+    void finish(const Screen& screen) override;
 
     // A write failed for good (the terminal is gone): nothing more is
     // written, and the input has been signalled as ended.
@@ -92,16 +105,26 @@ private:
     CellAttribute penFor(const ScreenCell& v) const;
     bool penSuits(const ScreenCell& v) const;
     void readWindowSize();
-    void sendFrame(const Screen& screen, bool whole, std::uint32_t rows);
+    void bringUpToDate(const Screen& screen, int waitMs);
+    void composeFrame(const Screen& screen, bool whole, std::uint32_t rows);
+    bool sendUnsent(int waitMs);
     void erase(const Screen& screen);
     void drawRows(const Screen& screen, std::uint32_t rows);
     void placeCursor(const Screen& screen);
     void moveTo(int row, int col);
     bool bridgeTo(const Screen& screen, int row, int col);
     void setPen(CellAttribute want);
-    void writeOut();
 
-    int fd_;
+    static constexpr int kLastFrameWaitMs = 100;
+
+    struct OwnFd {
+        int fd;
+        ~OwnFd();
+    };
+
+    int fd_;       // the terminal as inherited: its size is read here
+    OwnFd ownFd_;  // the same terminal opened non-blocking, -1 when none
+    int outFd_;    // written to: ownFd_, or fd_ when there is none
     RendererOptions options_;
     int termRows_ = kScreenRows;
     int termCols_ = kScreenCols;
@@ -116,6 +139,8 @@ private:
     int presentsSinceFrame_ = 0;
     std::uint32_t hintRows_ = 0;  // the dirty rows of the first of those presents
     bool repaintWanted_ = false;
-    std::string out_;
+    std::string out_;     // the frame being composed
+    std::string unsent_;  // what the terminal has not taken yet
     bool broken_ = false;
+    WritableWatch watch_;  // last: its thread ends before the descriptor closes
 };

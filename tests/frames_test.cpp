@@ -63,31 +63,6 @@ protected:
         typeOneByOne({});
     }
 
-    // The bytes of the model drawn whole on a terminal that shows nothing,
-    // and that terminal.
-    static std::pair<std::size_t, TerminalModel> fullPaint() {
-        int pair[2];
-        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
-        const int big = 1 << 20;
-        ::setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-        TerminalModel terminal;
-        std::size_t bytes = 0;
-        {
-            Screen nothing;
-            TerminalRenderer r(pair[0], nothing, RendererOptions{});
-            r.repaint(theScreen);
-            r.flush(theScreen);
-            char buf[1 << 16];
-            for (ssize_t n; (n = ::recv(pair[1], buf, sizeof buf, MSG_DONTWAIT)) > 0;) {
-                bytes += static_cast<std::size_t>(n);
-                terminal.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-            }
-        }
-        ::close(pair[0]);
-        ::close(pair[1]);
-        return {bytes, terminal};
-    }
-
     int sock_[2] = {-1, -1};
     std::optional<TerminalRenderer> renderer_;
     TerminalModel terminal_;
@@ -148,7 +123,7 @@ TEST_P(FramesDeliveryTest, EndsOnTheModelsScreenWhetherTypedOrPasted) {
             bytes += w.size();
             ++count;
         }
-    const auto [paintBytes, painted] = fullPaint();
+    const auto [paintBytes, painted] = fullPaint(theScreen);
     EXPECT_EQ(terminal_, painted) << terminal_.dump() << painted.dump();
     if (GetParam().pasted) {
         EXPECT_LE(bytes, 3 * paintBytes) << "a full paint is " << paintBytes;

@@ -16,6 +16,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/cursor_move.h"
+#include "tests/terminal_model.h"
 
 namespace {
 
@@ -293,6 +294,35 @@ TEST_F(RendererTest, ShownCursorAfterAPromptIsReachedOverItsBlank) {
     theScreen.col = 30;
     show(r);
     EXPECT_EQ(written(), "\x1b[20;30H");
+}
+
+// A terminal that takes nothing for a while holds nothing up: what it did
+// not take is kept, and once it reads again it gets the rest and then the
+// newest screen, which is the model's.
+TEST_F(RendererTest, TerminalThatTakesNothingGetsTheNewestScreenWhenItReadsAgain) {
+    ASSERT_GT(::fcntl(pipe_[1], F_SETPIPE_SZ, 4096), 0);
+    TerminalRenderer r(pipe_[1], theScreen, {});
+    std::size_t filler = 0;
+    const std::string nuls(512, '\0');
+    for (ssize_t n; (n = ::write(pipe_[1], nuls.data(), nuls.size())) > 0;) filler += static_cast<std::size_t>(n);
+    for (int i = 0; i < 40; ++i) {
+        theScreen.currentAttribute.fg = static_cast<std::uint8_t>(i % 16);
+        put(i % 25 + 1, 1, std::string(79, static_cast<char>('A' + i % 26)));
+        show(r);  // returns at once: the terminal takes nothing
+    }
+    std::string out;
+    for (int round = 0; round < 100; ++round) {
+        const std::string got = written();
+        if (got.empty() && round > 0) break;
+        out += got;
+        show(r);  // the next key wait, woken when the terminal reads again
+    }
+    ASSERT_GT(out.size(), filler);
+    EXPECT_EQ(out.find_first_not_of('\0'), filler) << "the filler, then the frames";
+    TerminalModel terminal;
+    terminal.feed(std::string_view(out).substr(filler));
+    EXPECT_EQ(terminal, fullPaint(theScreen).second) << terminal.dump();
+    EXPECT_FALSE(r.broken());
 }
 
 // The shortest single move wins; the first found of two as short.

@@ -5,12 +5,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/screen.h"
+#include "platform/renderer.h"
 
 class TerminalModel {
 public:
@@ -174,3 +178,28 @@ private:
     bool wrapPending_ = false;
     bool cursorVisible_ = true;
 };
+
+// The bytes of `screen` drawn whole by a renderer on a terminal that shows
+// nothing yet, and that terminal.
+inline std::pair<std::size_t, TerminalModel> fullPaint(const Screen& screen) {
+    int pair[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    const int big = 1 << 20;
+    ::setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+    TerminalModel terminal;
+    std::size_t bytes = 0;
+    {
+        Screen nothing;
+        TerminalRenderer r(pair[0], nothing, RendererOptions{});
+        r.repaint(screen);
+        r.flush(screen);
+        char buf[1 << 16];
+        for (ssize_t n; (n = ::recv(pair[1], buf, sizeof buf, MSG_DONTWAIT)) > 0;) {
+            bytes += static_cast<std::size_t>(n);
+            terminal.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+        }
+    }
+    ::close(pair[0]);
+    ::close(pair[1]);
+    return {bytes, terminal};
+}

@@ -8,8 +8,13 @@
 #include <cerrno>
 #include <climits>
 
-bool writeAll(int fd, const void* data, std::size_t size, int) {
-    const char* bytes = static_cast<const char*>(data);
+bool writeAll(int fd, const void* data, std::size_t size, int, std::size_t* written) {
+    const char* const start = static_cast<const char*>(data);
+    const char* bytes = start;
+    const auto done = [&](bool ok) {
+        if (written) *written = static_cast<std::size_t>(bytes - start);
+        return ok;
+    };
     while (size > 0) {
         const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
         const int n = ::_write(fd, bytes, chunk);
@@ -20,7 +25,7 @@ bool writeAll(int fd, const void* data, std::size_t size, int) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = EIO;
-        return false;
+        return done(false);
     }
-    return true;
+    return done(true);
 }
