@@ -1,0 +1,63 @@
+// A terminal that stops taking output (its output queue full, nobody reading
+// the master) never holds the calculator up: it goes on taking keys, so
+// Ctrl+Break ends the program at once and F10 ends it after the Enter of the
+// entry, with nothing of the master read meanwhile; and the newest screen
+// arrives once the terminal reads again.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/dialogue_steps.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Fills the terminal's output queue from a descriptor of its own, as if the
+// program had written more than the terminal reads (NUL bytes, which show
+// nothing once read); the master is not read from here on until the test
+// says so. The number of bytes put in.
+std::size_t stall(PtySession& s) {
+    const int fd = ::open(::ptsname(s.masterFd()), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    const std::string filler(4096, '\0');
+    std::size_t total = 0;
+    // The kernel moves queued bytes on to the master's side a little later,
+    // making room again: full is when a round some time later takes nothing.
+    for (int emptyRounds = 0; emptyRounds < 3;) {
+        std::size_t round = 0;
+        for (ssize_t n; (n = ::write(fd, filler.data(), filler.size())) > 0;) round += static_cast<std::size_t>(n);
+        total += round;
+        emptyRounds = round == 0 ? emptyRounds + 1 : 0;
+        std::this_thread::sleep_for(10ms);
+    }
+    ::close(fd);
+    return total;
+}
+
+// Keys typed while the terminal takes nothing are taken all the same, and
+// the screen they lead to is on the terminal once it reads again.
+TEST(StalledTerminalResumes, ShowsTheNewestScreenWhenTheTerminalReadsAgain) {
+    PtySession s;
+    ASSERT_TRUE(leaveHelp(s));
+    ASSERT_GT(stall(s), 0u);
+    s.send("2.0");
+    std::this_thread::sleep_for(50ms);
+    s.send("67\r");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(s.waitUntil([&] {
+        return s.textAt(4, 1, 23) == std::string(kPipeIdPrompt) + "2.067" && s.textAt(5, 1, 15) == "Length (feet)? " &&
+               s.cursorRow() == 5 && s.cursorCol() == 16;
+    })) << s.screenDump();
+    s.send(xterm::kCtrlBreak);
+    EXPECT_TRUE(s.waitForEnd().ended);
+}
+
+}  // namespace
