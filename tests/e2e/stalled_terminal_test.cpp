@@ -42,6 +42,46 @@ std::size_t stall(PtySession& s) {
     return total;
 }
 
+// Whether the program has ended (a zombie, not yet reaped) within `ms`,
+// looked at without reading its terminal.
+bool endsWithin(pid_t pid, std::chrono::milliseconds ms) {
+    const auto deadline = std::chrono::steady_clock::now() + ms;
+    do {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (!stat || close == std::string::npos || text.compare(close + 2, 1, "Z") == 0) return true;
+        std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+struct StalledEnd {
+    const char* name;
+    std::string keys;  // typed once the terminal is stalled, after a "2"
+};
+
+class StalledTerminal : public ::testing::TestWithParam<StalledEnd> {};
+
+TEST_P(StalledTerminal, EndsTheProgramWithoutTheTerminalReading) {
+    PtySession s;
+    ASSERT_TRUE(leaveHelp(s));
+    ASSERT_GT(stall(s), 0u);
+    // The echo of this key is what the terminal does not take.
+    s.send("2");
+    std::this_thread::sleep_for(50ms);
+    s.send(GetParam().keys);
+    EXPECT_TRUE(endsWithin(s.pid(), 3s)) << "the program waits for the terminal";
+    const RunEnd end = s.waitForEnd();
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StalledTerminal,
+                         ::testing::Values(StalledEnd{"CtrlBreak", std::string(xterm::kCtrlBreak)},
+                                           StalledEnd{"F10ThenEnter", std::string(xterm::kF10) + "\r"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Keys typed while the terminal takes nothing are taken all the same, and
 // the screen they lead to is on the terminal once it reads again.
 TEST(StalledTerminalResumes, ShowsTheNewestScreenWhenTheTerminalReadsAgain) {
