@@ -118,8 +118,7 @@ void setUpTerminal(TerminalSetup& t) {
 
     // Threads started from here on leave every signal to this one.
     SignalsBlockedForThreads blocked;
-    t.renderer =
-        std::make_unique<TerminalRenderer>(t.outFd, theScreen, RendererOptions{colourWanted(), localeIsUtf8()});
+    t.renderer = std::make_unique<TerminalRenderer>(t.outFd, theScreen, terminalRendererOptions());
     setDisplay(t.renderer.get());
     setRepaintHandler(repaintScreen);
     t.reader.start(STDIN_FILENO);

@@ -36,6 +36,21 @@ bool localeIsUtf8() {
 }
 #endif
 
+bool eraseIgnoresBackground(const char* term) {
+    if (term == nullptr) return false;
+    const std::string_view t = term;
+    // GNU screen, and its variants (screen-256color, screen.xterm-256color, ...).
+    return t == "screen" || t.starts_with("screen-") || t.starts_with("screen.");
+}
+
+RendererOptions terminalRendererOptions() {
+    RendererOptions options;
+    options.colour = colourWanted();
+    options.utf8 = localeIsUtf8();
+    options.paintBlanks = eraseIgnoresBackground(std::getenv("TERM"));
+    return options;
+}
+
 bool colourWanted() {
     const char* noColour = std::getenv("NO_COLOR");
     return noColour == nullptr || noColour[0] == '\0';
@@ -236,10 +251,25 @@ void TerminalRenderer::erase(const Screen& screen) {
     ++placements_;
     drawn_ = true;
     curRow_ = curCol_ = 1;
+    if (options_.paintBlanks && options_.colour) paintBlanks();
     const ScreenCell erased = visual(ScreenCell{' ', pen_.attr});
     for (auto& row : shown_)
         for (auto& cell : row) cell = erased;
     seenClears_ = screen.clearCount;
+}
+
+// Where the terminal erases in its default background rather than the
+// current one, the erased terminal is painted in the pen's background
+// (black) cell by cell: every row in full, from the top left, the rows
+// joined by CR LF, and the last left with its wrap pending, so nothing
+// scrolls. The cursor is then placed afresh.
+void TerminalRenderer::paintBlanks() {
+    const std::string row(static_cast<std::size_t>(termCols_), ' ');
+    for (int r = 1; r <= termRows_; ++r) {
+        if (r > 1) out_ += "\r\n";
+        out_ += row;
+    }
+    curRow_ = curCol_ = 0;
 }
 
 // The changed cells of the given rows, as runs: the cursor is placed at the

@@ -21,7 +21,11 @@
 //   CSI 5 m, 25 m   blink on, off
 //   CSI ? 25 l, h   cursor hidden, shown
 //   CSI H CSI 2 J   cursor home, erase the whole display in the current (black)
-//                   background: the clear of the screen, and the start of a repaint
+//                   background: the clear of the screen, and the start of a repaint;
+//                   where TERM says the terminal erases in its default background
+//                   instead (screen, screen-*), followed by blanks in black over
+//                   the whole terminal, row by row, joined by CR LF (with colour
+//                   only: under NO_COLOR nothing is painted)
 //
 // and, from restoreTerminal() at the end, CAN, CSI 0 m and CSI ? 25 h. No
 // alternate screen, no scrolling region, no query: the last screen stays in
@@ -60,8 +64,9 @@
 #include "platform/writable_watch.h"
 
 struct RendererOptions {
-    bool colour = true;  // false under NO_COLOR
-    bool utf8 = true;    // the locale's codeset is UTF-8
+    bool colour = true;        // false under NO_COLOR
+    bool utf8 = true;          // the locale's codeset is UTF-8
+    bool paintBlanks = false;  // the terminal erases in its default background
 };
 
 // The text a cell's character code shows as: 32..126 themselves, code 0 a
@@ -73,6 +78,13 @@ std::string_view cellGlyph(std::uint8_t code, bool utf8);
 bool localeIsUtf8();
 // False when NO_COLOR is set and not empty.
 bool colourWanted();
+// Whether a terminal of this TERM erases in its default background instead
+// of the current one (no back-colour erase): GNU screen's "screen" and
+// "screen-*" (and "screen.*").
+bool eraseIgnoresBackground(const char* term);
+// The options for the terminal the program runs on: NO_COLOR, the locale,
+// TERM.
+RendererOptions terminalRendererOptions();
 // The window size of the terminal on `fd`; false when it cannot be told
 // (not a terminal, or a size of 0).
 bool terminalSize(int fd, int& rows, int& cols);
@@ -109,6 +121,7 @@ private:
     void composeFrame(const Screen& screen, bool whole, std::uint32_t rows);
     bool sendUnsent(int waitMs);
     void erase(const Screen& screen);
+    void paintBlanks();
     void drawRows(const Screen& screen, std::uint32_t rows);
     void placeCursor(const Screen& screen);
     void moveTo(int row, int col);

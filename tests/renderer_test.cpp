@@ -296,6 +296,68 @@ TEST_F(RendererTest, ShownCursorAfterAPromptIsReachedOverItsBlank) {
     EXPECT_EQ(written(), "\x1b[20;30H");
 }
 
+// Where the terminal erases in its default background, a clear and a
+// repaint paint every cell of the terminal black themselves; with NO_COLOR
+// nothing is painted, as nothing is coloured.
+TEST_F(RendererTest, ClearAndRepaintPaintTheBlanksWhereTheEraseIsNotBlack) {
+    std::string painted;
+    for (int r = 1; r <= kScreenRows; ++r) painted += (r > 1 ? "\r\n" : "") + std::string(kScreenCols, ' ');
+    struct Case {
+        const char* name;
+        RendererOptions options;
+        bool repaint;
+        std::string bytes;
+    } cases[] = {
+        {"clear, erase in black", {true, true, false}, false, "\x1b[H\x1b[2Jx"},
+        {"clear, erase not black", {true, true, true}, false, "\x1b[H\x1b[2J" + painted + "\x1b[1;1Hx"},
+        {"clear, not black, NO_COLOR", {false, true, true}, false, "\x1b[H\x1b[2Jx"},
+        {"repaint, erase in black", {true, true, false}, true, "\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2Jx"},
+        {"repaint, erase not black",
+         {true, true, true},
+         true,
+         "\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J" + painted + "\x1b[1;1Hx"},
+        {"repaint, not black, NO_COLOR", {false, true, true}, true, "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jx"},
+    };
+    for (const Case& c : cases) {
+        screenReset();
+        TerminalRenderer& r = start(c.options);
+        put(1, 1, "x");
+        show(r);  // the pen is known from here on
+        written();
+        screenClear();
+        put(1, 1, "x");
+        if (c.repaint)
+            showRepaint(r);
+        else
+            show(r);
+        const std::string out = written();
+        EXPECT_EQ(out, c.bytes) << c.name;
+        TerminalModel terminal;
+        terminal.feed(out);
+        if (!c.options.colour) continue;
+        for (int row = 1; row <= kScreenRows; ++row)
+            for (int col = 1; col <= kScreenCols; ++col) ASSERT_EQ(terminal.at(row, col).bg, 0) << c.name;
+    }
+}
+
+TEST(EraseIgnoresBackground, ForScreensTerminalNames) {
+    struct Case {
+        const char* term;
+        bool paints;
+    } cases[] = {
+        {"screen", true},
+        {"screen-256color", true},
+        {"screen.xterm-256color", true},
+        {"xterm-256color", false},
+        {"tmux-256color", false},
+        {"screenish", false},
+        {"linux", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eraseIgnoresBackground(c.term), c.paints) << (c.term ? c.term : "(unset)");
+}
+
 // A terminal that takes nothing for a while holds nothing up: what it did
 // not take is kept, and once it reads again it gets the rest and then the
 // newest screen, which is the model's.

@@ -119,7 +119,7 @@ private:
     static int number(std::string_view s, int dflt) { return s.empty() ? dflt : std::stoi(std::string(s)); }
 
     void control(bool priv, const std::string& params, char final) {
-        wrapPending_ = false;
+        if (!priv && std::string_view("HABCD").find(final) != std::string_view::npos) wrapPending_ = false;
         const int n = number(params, 1);
         if (priv) {
             EXPECT_EQ(params, "25") << "private mode";
