@@ -27,9 +27,9 @@
 //                   the whole terminal, row by row, joined by CR LF (with colour
 //                   only: under NO_COLOR nothing is painted)
 //
-// and, from restoreTerminal() at the end, CAN, CSI 0 m and CSI ? 25 h. No
-// alternate screen, no scrolling region, no query: the last screen stays in
-// the terminal when the program ends.
+// and, from restoreTerminal() at the end, its reset bytes and the cursor's
+// last move (raw_mode.h). No alternate screen, no scrolling region, no
+// query: the last screen stays in the terminal when the program ends.
 //
 // The renderer keeps a shadow of what the terminal shows and the state of the
 // terminal's cursor and pen. At start the terminal is taken as it is found:
