@@ -39,6 +39,7 @@ void runSections(benchmark::State& state) {
     setUpSection();
     for (auto _ : state) {
         computeSection();
+        flushDisplay();  // the wait for the next key shows the results
         // The running totals would grow with every pass.
         runState.totalHeadLossFt = 0;
         runState.totalElevFt = 0;
