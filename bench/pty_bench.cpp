@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -442,15 +443,18 @@ bool screenShows(const PtySession& p, const std::vector<std::string>& rows) {
     return true;
 }
 
-// Sent in pieces, with the output read between them, so neither side of the
-// terminal waits on the other.
-void paste(PtySession& p, std::string_view keys) {
-    while (!keys.empty()) {
-        const std::string_view piece = keys.substr(0, 512);
-        p.send(piece);
-        keys.remove_prefix(piece.size());
-        p.readAvailable(0);
-    }
+// Written at once, as a terminal writes a paste, from a thread of its own
+// while the output is read (a terminal reads its output meanwhile too).
+std::thread paste(const PtySession& p, const std::string& keys) {
+    return std::thread([fd = p.masterFd(), &keys] {
+        std::string_view rest = keys;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail("the paste could not be written");
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+    });
 }
 
 void benchPaste() {
@@ -462,9 +466,10 @@ void benchPaste() {
         *p, [&] { return helpDrawn(*p); }, "the help screen");
     p->settle(300);
     const std::size_t helpBytes = p->output().size();
-    paste(*p, keys);
+    std::thread writer = paste(*p, keys);
     waitFor(
         *p, [&] { return screenShows(*p, rows); }, "the end of the pasted dialogue");
+    writer.join();
     p->settle(300);
     const std::size_t pasteBytes = p->output().size() - helpBytes;
     const std::size_t fullPaint = minimumFrameBytes(blank, snapshot(*p));
