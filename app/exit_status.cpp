@@ -9,7 +9,7 @@
 
 namespace {
 
-void reportCannot(std::string_view verb, std::string_view what, int error) {
+std::string cannotMessage(std::string_view verb, std::string_view what, int error) {
     std::string line = "pipehead: cannot ";
     line += verb;
     line += ' ';
@@ -17,11 +17,14 @@ void reportCannot(std::string_view verb, std::string_view what, int error) {
     line += ": ";
     line += std::strerror(error);
     line += '\n';
-    // Nothing is left to tell a failure of standard error itself to.
-    writeAll(STDERR_FILENO, line.data(), line.size());
+    return line;
 }
+
+// Nothing is left to tell a failure of standard error itself to.
+void writeError(const std::string& line) { writeAll(STDERR_FILENO, line.data(), line.size()); }
 
 }  // namespace
 
-void reportCannotWrite(std::string_view what, int error) { reportCannot("write", what, error); }
-void reportCannotRead(std::string_view what, int error) { reportCannot("read", what, error); }
+std::string cannotWriteMessage(std::string_view what, int error) { return cannotMessage("write", what, error); }
+void reportCannotWrite(std::string_view what, int error) { writeError(cannotWriteMessage(what, error)); }
+void reportCannotRead(std::string_view what, int error) { writeError(cannotMessage("read", what, error)); }

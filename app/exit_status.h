@@ -11,6 +11,7 @@
 //   128+n    ended by signal n
 #pragma once
 
+#include <string>
 #include <string_view>
 
 inline constexpr int kStatusDone = 0;
@@ -21,6 +22,8 @@ inline constexpr int kInputOutputFailed = 3;
 // Writes "pipehead: cannot write <what>: <reason>" and a line end to
 // standard error, the reason being the text of `error` (an errno value).
 void reportCannotWrite(std::string_view what, int error);
+// That line as text.
+std::string cannotWriteMessage(std::string_view what, int error);
 // The same for input: "pipehead: cannot read <what>: <reason>".
 void reportCannotRead(std::string_view what, int error);
 

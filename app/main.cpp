@@ -23,6 +23,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -114,6 +115,9 @@ void setUpTerminal(TerminalSetup& t) {
     setTerminalResetOutput(t.outFd);
     setTerminalEndScreen(&theScreen);
     installSignalHandlers();
+    setRecordFailureNotice([](const std::string* message) {  // a signal still tells it
+        setTerminationNotice(message ? message->data() : nullptr, message ? message->size() : 0);
+    });
     if (!enterRawMode()) noDos();
 
     // Threads started from here on leave every signal to this one.

@@ -23,6 +23,8 @@ namespace {
 std::string recordPath;
 int recordFd = -1;
 std::unique_ptr<RunRecord> record;
+std::string failureMessage;  // kept for the failure notice
+RecordFailureNotice failureNotice = nullptr;
 
 // A closed standard descriptor would be the first one free: the record
 // would take it, and the screen or a message meant for it would land in the
@@ -67,6 +69,11 @@ void reportCannotOpen(std::string_view reason) {
                  static_cast<int>(reason.size()), reason.data());
 }
 
+// The record as a message names it.
+std::string recordName() {
+    return recordPath == "-" ? "the record to standard output" : "the record '" + printableName(recordPath) + "'";
+}
+
 }  // namespace
 
 bool openRecording(const std::string& path, bool interactive) {
@@ -91,6 +98,10 @@ bool openRecording(const std::string& path, bool interactive) {
 void startRecording() {
     if (recordFd < 0) return;
     record = std::make_unique<RunRecord>(recordFd, localeIsUtf8());
+    record->whenAWriteFails([](int error) {
+        failureMessage = cannotWriteMessage(recordName(), error);
+        if (failureNotice) failureNotice(&failureMessage);
+    });
     recordQuestionsInto(record.get());
 }
 
@@ -100,10 +111,11 @@ void recordProgramEnd(int status) {
     record->programEnded(status, inputEnded(), theScreen);
 }
 
+void setRecordFailureNotice(RecordFailureNotice notice) { failureNotice = notice; }
+
 int finishRecording(int status) {
     if (!record || !record->failed()) return status;
-    reportCannotWrite(
-        recordPath == "-" ? "the record to standard output" : "the record '" + printableName(recordPath) + "'",
-        record->error());
+    if (failureNotice) failureNotice(nullptr);  // told here, once
+    reportCannotWrite(recordName(), record->error());
     return statusAfterFailure(status);
 }

@@ -136,7 +136,9 @@ void RunRecord::snapshot(std::string_view moment, const Screen& screen) {
     const std::string text = caption(moment) + screenAsText(screen, utf8_);
     if (failed()) return;  // a record with a gap is not continued
     // One write(), unless the system takes less at once.
-    if (!writeAll(fd_, text.data(), text.size())) error_ = errno;
+    if (writeAll(fd_, text.data(), text.size())) return;
+    error_ = errno;
+    if (tellFailure_) tellFailure_(error_);
 }
 
 void recordQuestionsInto(RunRecord* record) {

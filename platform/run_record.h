@@ -27,8 +27,10 @@
 // (the screen is the user's first copy) and the failure is kept for the end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/screen.h"
 
@@ -52,6 +54,9 @@ public:
     // F10, Ctrl+Break and, with `inputHasEnded`, the end of the input).
     void programEnded(int status, bool inputHasEnded, const Screen& screen);
 
+    // Called once, with the errno, when the first write fails.
+    void whenAWriteFails(std::function<void(int)> tell) { tellFailure_ = std::move(tell); }
+
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }  // errno of the first failed write
 
@@ -65,6 +70,7 @@ private:
     enum class Question { kNone, kMorePipe, kNewGpm } lastQuestion_ = Question::kNone;
     bool captionedOnce_ = false;
     int error_ = 0;
+    std::function<void(int)> tellFailure_;
 };
 
 // Feeds the question hook's calls to `record` with the console's screen

@@ -9,11 +9,20 @@
 
 #include "console/keyboard.h"
 #include "platform/raw_mode.h"
+#include "platform/write_all.h"
 
 namespace {
 
 // Cleared when the terminal is given back for good.
 std::atomic<bool> ownTerminal{false};
+
+// The termination notice: its size is set before its text and read after.
+std::atomic<const char*> noticeText{nullptr};
+std::atomic<std::size_t> noticeSize{0};
+
+void writeTerminationNotice() {
+    if (const char* text = noticeText.load()) writeAll(STDERR_FILENO, text, noticeSize.load());
+}
 
 constexpr int kFixedTerminating[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                                      SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
@@ -71,6 +80,7 @@ void takeTerminalBack() {
 // way as one sent from outside.
 void onTerminating(int signo) {
     restoreTerminal();
+    writeTerminationNotice();
     setDefault(signo);
     unblock(signo);
     ::raise(signo);
@@ -124,6 +134,12 @@ void installSignalHandlers() {
     install(SIGCONT, onContinue, SA_RESTART);
     install(SIGWINCH, onResize, SA_RESTART);
     ignoreBrokenPipe();
+}
+
+void setTerminationNotice(const char* text, std::size_t size) {
+    noticeText.store(nullptr);
+    noticeSize.store(size);
+    noticeText.store(text);
 }
 
 void ignoreBrokenPipe() {

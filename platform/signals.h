@@ -24,16 +24,27 @@
 // (SignalsBlockedForThreads below); one that unblocks a fault it may raise
 // itself, or that takes a signal anyway, restores safely too: a restore
 // that finds another in progress waits for it to finish.
+// A terminating signal's handler also writes the termination notice, when
+// one is set, to standard error once the terminal is given back: a failure
+// the run would have reported at its end is told all the same.
+//
 // Handlers do only async-signal-safe work: restoreTerminal() (raw_mode.h),
-// sigaction, sigprocmask, raise, _exit, and requestRepaint() (keyboard.h,
+// writeAll (write_all.h), sigaction, sigprocmask, raise, _exit, and
+// requestRepaint() (keyboard.h,
 // async-signal-safe on Linux), which wakes the calculator's key wait, so the
 // repaint itself runs on the calculator's thread.
 #pragma once
 
 #include <signal.h>
 
+#include <cstddef>
+
 // Installs the handlers above. Call once the terminal's modes are saved.
 void installSignalHandlers();
+
+// The notice a terminating signal writes (see above): `size` bytes at
+// `text`, which must stay as they are while set; nullptr for none.
+void setTerminationNotice(const char* text, std::size_t size);
 
 // SIGPIPE ignored (for every mode of the program).
 void ignoreBrokenPipe();

@@ -505,6 +505,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
+TEST(RecordAtATerminal, AFailedWriteIsToldAlsoWhenASignalEndsTheRun) {
+    PtySession::Options options;
+    options.args = {"--record", "/dev/full"};
+    PtySession s(options);
+    ASSERT_TRUE(leaveHelp(s));
+    s.send(kWorkedFirstSection);
+    ASSERT_TRUE(s.waitUntil([&] { return waitingAt(s, 17, 19, ""); })) << s.screenDump();
+    s.signal(SIGTERM);
+    const RunEnd end = s.waitForEnd();
+    EXPECT_TRUE(end.bySignal);
+    EXPECT_EQ(end.status, 128 + SIGTERM) << "the signal's status stands";
+    const std::string message = "pipehead: cannot write the record '/dev/full': No space left on device";
+    const std::size_t at = s.output().find(message);
+    ASSERT_NE(at, std::string::npos) << s.output();
+    EXPECT_EQ(s.output().find(message, at + 1), std::string::npos) << "told once";
+}
+
 TEST(FinalScreen, GoesToStandardOutputThatIsNotTheTerminal) {
     ScratchDir dir;
     const std::string file = dir.file("result.txt");
