@@ -47,6 +47,14 @@ bool keyWaiting() { return oneKeyBufferFull() || keystrokeQueued(); }
 
 }  // namespace
 
+void trapFunctionKey(int keyNumber, TrapHandler handler) {
+    if (!setTrapHandler(keyNumber, handler)) runError(kFaultInvalid);
+}
+
+void enableFunctionKey(int keyNumber) {
+    if (!armTrap(keyNumber)) runError(kFaultInvalid);
+}
+
 void markStep(int position) { stepPosition = position; }
 int currentStep() { return stepPosition; }
 void setRunStateReset(void (*reset)()) { runStateReset = reset; }

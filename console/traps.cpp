@@ -14,7 +14,6 @@
 #include <mutex>
 
 #include "console/console.h"
-#include "console/float_fault.h"
 #include "console/keyboard.h"
 
 // Set exactly when some trap is both armed and pending; recomputed under
@@ -68,9 +67,7 @@ int keyNumberOfScan(std::uint8_t scanCode) {
     return 0;
 }
 
-void checkKeyNumber(int keyNumber) {
-    if (keyNumber < 1 || keyNumber > kTrapCount) runError(kFaultInvalid);
-}
+bool validKeyNumber(int keyNumber) { return keyNumber >= 1 && keyNumber <= kTrapCount; }
 
 // Marks the trap of a press pending when it is armed or held; true when the
 // press is consumed.
@@ -124,18 +121,20 @@ void resetTraps() {
     intercepting.store(true);
 }
 
-void trapFunctionKey(int keyNumber, TrapHandler handler) {
-    checkKeyNumber(keyNumber);
+bool setTrapHandler(int keyNumber, TrapHandler handler) {
+    if (!validKeyNumber(keyNumber)) return false;
     std::lock_guard lock(trapMutex);
     traps[keyNumber].handler = handler;
+    return true;
 }
 
-void enableFunctionKey(int keyNumber) {
-    checkKeyNumber(keyNumber);
+bool armTrap(int keyNumber) {
+    if (!validKeyNumber(keyNumber)) return false;
     std::lock_guard lock(trapMutex);
-    if (traps[keyNumber].held) return;
+    if (traps[keyNumber].held) return true;
     traps[keyNumber].armed = true;
     recomputeEventPending();
+    return true;
 }
 
 void runPendingTrap() {

@@ -3,6 +3,7 @@
 // thread, or on the calculator's thread for a synchronous feeder).
 #pragma once
 
+#include "console/console.h"
 #include "console/keystroke.h"
 
 // Decides a key press: Ctrl+Break sets the break request, a key whose trap
@@ -17,6 +18,13 @@ bool takeBreakRequest();  // clears the request; true when one was pending
 bool trapReadyToRun();
 // After the end of the program every key is an ordinary key again.
 void stopIntercepting();
+
+// The handler of a key number's trap, and arming it (kept unarmed while its
+// handler runs). False, and nothing changed, for a key number outside 1..31;
+// the console's trapFunctionKey and enableFunctionKey report that as an
+// error.
+bool setTrapHandler(int keyNumber, TrapHandler handler);
+bool armTrap(int keyNumber);
 
 // Removes every handler, clears every mark, eventPending and the break
 // request, and intercepts again (part of the reset).
