@@ -23,7 +23,7 @@
 //   CSI H CSI 2 J   cursor home, erase the whole display in the current (black)
 //                   background: the clear of the screen, and the start of a repaint;
 //                   where TERM says the terminal erases in its default background
-//                   instead (screen, screen-*), followed by blanks in black over
+//                   instead (screen, screen-*, screen.*), followed by blanks in black over
 //                   the whole terminal, row by row, joined by CR LF (with colour
 //                   only: under NO_COLOR nothing is painted)
 //
