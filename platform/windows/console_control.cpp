@@ -11,12 +11,12 @@ void exitProcess(int status) { ExitProcess(static_cast<UINT>(status)); }
 ConsoleControlActions actions{restoreConsole, exitProcess};
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
+}  // namespace
+
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
     actions.restore();
     return previousFilter ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
-
-}  // namespace
 
 void setConsoleControlActions(ConsoleControlActions a) { actions = a; }
 

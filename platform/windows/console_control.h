@@ -23,8 +23,11 @@ struct ConsoleControlActions {
 };
 void setConsoleControlActions(ConsoleControlActions actions);
 
-// The handler itself (registered by installConsoleControl).
+// The handler itself and the exception filter (registered by
+// installConsoleControl). The filter gives the console back and passes the
+// exception on to the filter found before it, or to Windows.
 BOOL WINAPI onConsoleControl(DWORD type);
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info);
 
 // Registers the handler and the unhandled-exception filter. False when the
 // handler cannot be registered.

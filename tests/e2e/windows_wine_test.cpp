@@ -386,4 +386,28 @@ TEST(WineConsole, ASmallWindowIsRefusedAsOnLinux) {
     EXPECT_TRUE(shown) << onWindows.screenDump();
 }
 
+// The unit tests that need a real console (the cell display, the saved
+// state) are skipped in the run of the unit tests under ctest, which has
+// none; here they run at a terminal, through Wine's console, where a
+// missing console fails them. PIPEHEAD_WINDOWS_TESTS names the test program.
+TEST(WineConsole, TheConsoleUnitTestsPassAtATerminal) {
+    REQUIRE_WINE(w);
+    const char* tests = std::getenv("PIPEHEAD_WINDOWS_TESTS");
+    ASSERT_TRUE(tests && *tests) << "PIPEHEAD_WINDOWS_TESTS is not set (scripts/test-windows sets it)";
+    const std::string report = tempPath("console-tests.txt");
+    PtySession::Options options;
+    options.program = "/bin/sh";
+    options.args = {"-c",  "out=$1; shift; exec \"$@\" > \"$out\"", "sh", report, w.wine,
+                    tests, "--gtest_filter=ConsoleScreenTest.*"};
+    options.set("PIPEHEAD_NEED_CONSOLE", "1");
+    PtySession s(options);
+    const RunEnd end = s.waitForEnd(60000);
+    const std::string output = fileText(report);
+    ASSERT_TRUE(end.ended) << output;
+    EXPECT_EQ(end.status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 6 tests."), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+    ::unlink(report.c_str());
+}
+
 }  // namespace

@@ -58,6 +58,12 @@ TEST_F(ConsoleControlTest, AClosedConsoleIsGivenBackThenEndsWith129) {
     }
 }
 
+TEST_F(ConsoleControlTest, AnUnhandledExceptionGivesTheConsoleBackAndIsPassedOn) {
+    EXPECT_EQ(onUnhandledException(nullptr), EXCEPTION_CONTINUE_SEARCH);
+    EXPECT_EQ(restores, 1);
+    EXPECT_EQ(exitStatus, -1) << "Windows ends the process, as it would without the filter";
+}
+
 TEST(ConsoleInputMode, KeysArriveAsTheyAreTypedWithResizeEvents) {
     const DWORD found = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
                         ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE | ENABLE_VIRTUAL_TERMINAL_INPUT;
