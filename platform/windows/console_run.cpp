@@ -68,6 +68,7 @@ void setUpConsole(ConsoleSetup& s) {
     }
 
     if (!s.reader.openStopEvent()) tooBig();
+    setConsoleEndScreen(&theScreen);
     if (!installConsoleControl()) noDos();
     if (!enterProgramInputMode()) noDos();
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "console/screen.h"
 #include "platform/renderer.h"
 
 namespace {
@@ -16,6 +17,25 @@ WORD savedAttributes = 0;  // what text is written in (escape sequences change i
 bool saved = false;
 // True while the console is in our modes and owed a restore.
 std::atomic<bool> owned{false};
+std::atomic<const Screen*> endScreen{nullptr};
+
+// The last row of the grid that holds text; 0 for none.
+int lastTextRow(const Screen& screen) {
+    for (int r = kScreenRows; r >= 1; --r)
+        for (int c = 1; c <= kScreenCols; ++c)
+            if (screen.at(r, c).ch != ' ' && screen.at(r, c).ch != 0) return r;
+    return 0;
+}
+
+void leaveCursorBelowText(const Screen& screen) {
+    const int last = lastTextRow(screen);
+    ConsoleWindow window;
+    if (last == 0 || last < screen.row || !consoleWindow(handles.output, window)) return;
+    SetConsoleCursorPosition(handles.output,
+                             COORD{static_cast<SHORT>(window.left), static_cast<SHORT>(window.top + last - 1)});
+    DWORD written;
+    WriteConsoleW(handles.output, L"\r\n", 2, &written, nullptr);
+}
 
 }  // namespace
 
@@ -58,6 +78,8 @@ bool enterVirtualTerminalOutput() {
     return true;
 }
 
+void setConsoleEndScreen(const Screen* screen) { endScreen.store(screen); }
+
 void restoreConsole() {
     if (!owned.exchange(false)) return;
     SetConsoleMode(handles.input, savedInputMode);
@@ -65,6 +87,7 @@ void restoreConsole() {
     SetConsoleCursorInfo(handles.output, &savedCursor);
     SetConsoleTextAttribute(handles.output, savedAttributes);
     if (savedOutputCodePage != 0) SetConsoleOutputCP(savedOutputCodePage);
+    if (const Screen* screen = endScreen.load()) leaveCursorBelowText(*screen);
 }
 
 bool consoleWindow(HANDLE output, ConsoleWindow& window) {

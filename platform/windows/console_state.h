@@ -38,8 +38,17 @@ bool enterProgramInputMode();
 // takes both. Otherwise nothing is changed and the display writes cells.
 bool enterVirtualTerminalOutput();
 
-// Back to the state saved: modes, cursor, code page. Does nothing once done
-// or when nothing was saved.
+// The screen the console shows, for the position the cursor is left at
+// (nullptr: left where it is). Read, never changed, by restoreConsole().
+struct Screen;
+void setConsoleEndScreen(const Screen* screen);
+
+// Back to the state saved: modes, cursor, code page; then, so that what
+// comes after the program (the shell's prompt) starts below its text, when
+// the cursor's row or a row below it holds text (a character other than a
+// blank), the cursor to column 1 of the last such row and a line end, which
+// scrolls the window when that row is its last. Does nothing once done or
+// when nothing was saved.
 void restoreConsole();
 
 // The visible window of the screen buffer: its size and top-left cell.

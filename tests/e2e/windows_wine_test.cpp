@@ -405,7 +405,7 @@ TEST(WineConsole, TheConsoleUnitTestsPassAtATerminal) {
     const std::string output = fileText(report);
     ASSERT_TRUE(end.ended) << output;
     EXPECT_EQ(end.status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 6 tests."), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 7 tests."), std::string::npos) << output;
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
     ::unlink(report.c_str());
 }

@@ -183,4 +183,31 @@ TEST_F(ConsoleScreenTest, TheStateFoundIsGivenBack) {
     EXPECT_EQ(GetConsoleOutputCP(), codePageBefore);
 }
 
+// At the end the cursor is left below the text, so the shell's prompt does
+// not land inside it; a cursor already below all text stays where it is.
+TEST_F(ConsoleScreenTest, TheCursorIsLeftBelowTheText) {
+    struct Case {
+        int lastTextRow, cursorRow;
+        SHORT wantY;  // 0-based row of the cursor afterwards
+    };
+    for (const Case& c : {Case{3, 2, 3}, Case{3, 3, 3}, Case{20, 1, 20}, Case{3, 10, 9}}) {
+        screen_ = Screen{};
+        put(1, 1, 'a');
+        put(c.lastTextRow, 5, 'z');
+        screen_.row = c.cursorRow;
+        screen_.col = 7;
+        ASSERT_TRUE(SetConsoleCursorPosition(buffer_, COORD{6, static_cast<SHORT>(c.cursorRow - 1)}));
+        ASSERT_TRUE(saveConsoleState(ConsoleHandles{GetStdHandle(STD_INPUT_HANDLE), buffer_}));
+        ASSERT_TRUE(enterProgramInputMode());
+        setConsoleEndScreen(&screen_);
+        restoreConsole();
+        setConsoleEndScreen(nullptr);
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        ASSERT_TRUE(GetConsoleScreenBufferInfo(buffer_, &info));
+        EXPECT_EQ(info.dwCursorPosition.Y, c.wantY)
+            << "text to row " << c.lastTextRow << ", cursor on row " << c.cursorRow;
+        EXPECT_EQ(info.dwCursorPosition.X, c.wantY == c.cursorRow - 1 ? 6 : 0);
+    }
+}
+
 }  // namespace
