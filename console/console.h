@@ -58,7 +58,6 @@ struct ProgramEnd {
 // The position of the calculator's current step, reported by the run-time
 // error report after " at pgm-ctr:" (0 = no position).
 void markStep(int position);
-int currentStep();
 
 // Who resets the calculator's record in clearAndRestart and at start-up.
 void setRunStateReset(void (*reset)());

@@ -56,7 +56,6 @@ void enableFunctionKey(int keyNumber) {
 }
 
 void markStep(int position) { stepPosition = position; }
-int currentStep() { return stepPosition; }
 void setRunStateReset(void (*reset)()) { runStateReset = reset; }
 
 void honourBreakRequest() {
