@@ -36,12 +36,17 @@ bool localeIsUtf8() {
 }
 #endif
 
+namespace {
+
+// GNU screen and its variants (screen-256color, screen.xterm-256color, ...)
+// erase in their default background.
 bool eraseIgnoresBackground(const char* term) {
     if (term == nullptr) return false;
     const std::string_view t = term;
-    // GNU screen, and its variants (screen-256color, screen.xterm-256color, ...).
     return t == "screen" || t.starts_with("screen-") || t.starts_with("screen.");
 }
+
+}  // namespace
 
 RendererOptions terminalRendererOptions() {
     RendererOptions options;

@@ -78,12 +78,10 @@ std::string_view cellGlyph(std::uint8_t code, bool utf8);
 bool localeIsUtf8();
 // False when NO_COLOR is set and not empty.
 bool colourWanted();
-// Whether a terminal of this TERM erases in its default background instead
-// of the current one (no back-colour erase): GNU screen's "screen" and
-// "screen-*" (and "screen.*").
-bool eraseIgnoresBackground(const char* term);
-// The options for the terminal the program runs on: NO_COLOR, the locale,
-// TERM.
+// The options for the terminal the program runs on: colour unless NO_COLOR,
+// UTF-8 as the locale says, and the blanks painted where TERM names a
+// terminal that erases in its default background instead of the current
+// one (no back-colour erase): GNU screen's "screen", "screen-*", "screen.*".
 RendererOptions terminalRendererOptions();
 // The window size of the terminal on `fd`; false when it cannot be told
 // (not a terminal, or a size of 0).

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -340,7 +341,32 @@ TEST_F(RendererTest, ClearAndRepaintPaintTheBlanksWhereTheEraseIsNotBlack) {
     }
 }
 
-TEST(EraseIgnoresBackground, ForScreensTerminalNames) {
+// An environment variable set for the time of a test, then as it was.
+class EnvSetting {
+public:
+    explicit EnvSetting(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+    }
+    ~EnvSetting() {
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    void set(const char* value) {
+        if (value)
+            ::setenv(name_, value, 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The TERMs whose erase is painted, and NO_COLOR, as the program reads them.
+TEST(TerminalRendererOptions, PaintTheBlanksForScreensTerminalNamesOnly) {
     struct Case {
         const char* term;
         bool paints;
@@ -355,7 +381,15 @@ TEST(EraseIgnoresBackground, ForScreensTerminalNames) {
         {"", false},
         {nullptr, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(eraseIgnoresBackground(c.term), c.paints) << (c.term ? c.term : "(unset)");
+    EnvSetting term("TERM"), noColour("NO_COLOR");
+    noColour.set(nullptr);
+    for (const Case& c : cases) {
+        term.set(c.term);
+        EXPECT_EQ(terminalRendererOptions().paintBlanks, c.paints) << (c.term ? c.term : "(unset)");
+        EXPECT_TRUE(terminalRendererOptions().colour);
+    }
+    noColour.set("1");
+    EXPECT_FALSE(terminalRendererOptions().colour);
 }
 
 // A terminal that takes nothing for a while holds nothing up: what it did
