@@ -21,6 +21,8 @@ void ConsoleReader::start(HANDLE input) {
 
 void ConsoleReader::stop() {
     if (!thread_.joinable()) return;
+    stopping_ = true;
+    releaseKeyQueueRoomWait();
     SetEvent(stop_);
     thread_.join();
 }
@@ -46,6 +48,7 @@ void ConsoleReader::run() {
     const HANDLE waits[2] = {stop_, input_};
     bool inputOpen = true;
     for (;;) {
+        if (inputOpen && !waitForKeyQueueRoom(stopping_)) return;
         const DWORD which = WaitForMultipleObjects(inputOpen ? 2 : 1, waits, FALSE, INFINITE);
         if (which == WAIT_OBJECT_0) return;
         if (which == WAIT_OBJECT_0 + 1) {

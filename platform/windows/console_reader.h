@@ -1,7 +1,9 @@
 // The keyboard reader thread of the Windows console.
 //
 // It blocks in WaitForMultipleObjects on the console input and a stop event
-// (no timeout, no polling). Each key event read is translated
+// (no timeout, no polling), and before each read in waitForKeyQueueRoom
+// while the keyboard queue is full, so the rest of a paste waits in the
+// console's own input buffer. Each key event read is translated
 // (key_translate.h) and each press goes through interceptKeyPress at once;
 // a buffer-size event asks for a repaint. When the input cannot be read any
 // more the input has ended, and the thread waits only for the stop event.
@@ -9,6 +11,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <thread>
 
 class ConsoleReader {
@@ -32,5 +35,6 @@ private:
 
     HANDLE input_ = INVALID_HANDLE_VALUE;
     HANDLE stop_ = nullptr;
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -397,15 +397,20 @@ TEST(WineConsole, TheConsoleUnitTestsPassAtATerminal) {
     const std::string report = tempPath("console-tests.txt");
     PtySession::Options options;
     options.program = "/bin/sh";
-    options.args = {"-c",  "out=$1; shift; exec \"$@\" > \"$out\"", "sh", report, w.wine,
-                    tests, "--gtest_filter=ConsoleScreenTest.*"};
+    options.args = {"-c",
+                    "out=$1; shift; exec \"$@\" > \"$out\"",
+                    "sh",
+                    report,
+                    w.wine,
+                    tests,
+                    "--gtest_filter=ConsoleScreenTest.*:ConsoleReaderTest.*"};
     options.set("PIPEHEAD_NEED_CONSOLE", "1");
     PtySession s(options);
     const RunEnd end = s.waitForEnd(60000);
     const std::string output = fileText(report);
     ASSERT_TRUE(end.ended) << output;
     EXPECT_EQ(end.status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 7 tests."), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 9 tests."), std::string::npos) << output;
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
     ::unlink(report.c_str());
 }
