@@ -21,7 +21,7 @@ awk -v dir="$work" '
     { flush() }
     END { flush() }
     function flush() {
-        if (block ~ /\| *build\/release\/pipehead/) {
+        if (block ~ /build\/release\/pipehead/ && block ~ /\|/) {
             sub(/\n+$/, "\n", block)
             printf "%s", block > (dir "/example" ++n ".sh")
         }
