@@ -50,7 +50,9 @@ constexpr std::string_view kHelpText =
     "failed (the final screen, a --record write, this text or the version could\n"
     "not be written, or standard input could not be read; a message on standard\n"
     "error says why) unless an error report's number or a signal's status\n"
-    "applies; 128+n when ended by signal n.\n";
+    "applies; 128+n when ended by signal n.\n"
+    "\n"
+    "The manual page (man pipehead) and the README tell more.\n";
 
 }  // namespace
 
