@@ -17,6 +17,7 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/x87_control.h"
 #include "platform/headless.h"
 #include "platform/renderer.h"
 #include "platform/windows/console_run.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         case CommandLine::Action::kVersion: return writeAsked(versionText(), "the version text to standard output");
         case CommandLine::Action::kRun: break;
     }
+    // The digits need the x87 unit at 64-bit precision, which 64-bit Windows
+    // may not start it at; the reset sets it again at every calculation.
+    if (!setExtendedPrecision()) failWindowsStartup("No DOS 2.0+");
     const bool interactive = standardInputIsConsole();
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return kBadArguments;
     std::set_terminate(onTerminate);

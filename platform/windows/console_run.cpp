@@ -13,7 +13,6 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/x87_control.h"
 #include "platform/renderer.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_display.h"
@@ -58,7 +57,6 @@ void setUpConsole(ConsoleSetup& s) {
     s.handles.output = openConsoleOutput();
     if (s.handles.output == INVALID_HANDLE_VALUE) noDos();
     if (!saveConsoleState(s.handles)) noDos();
-    if (!setExtendedPrecision()) noDos();
 
     ConsoleWindow window;
     if (consoleWindow(s.handles.output, window) && (window.rows < kScreenRows || window.cols < kScreenCols)) {
@@ -75,7 +73,7 @@ void setUpConsole(ConsoleSetup& s) {
     if (!underWine() && enterVirtualTerminalOutput()) {
         s.outFd = _open_osfhandle(reinterpret_cast<intptr_t>(s.handles.output), _O_BINARY | _O_WRONLY);
         if (s.outFd < 0) tooBig();
-        s.display = std::make_unique<TerminalRenderer>(s.outFd, theScreen, RendererOptions{colourWanted(), true});
+        s.display = std::make_unique<TerminalRenderer>(s.outFd, theScreen, terminalRendererOptions());
     } else {
         s.display = std::make_unique<CellDisplay>(s.handles.output, theScreen, colourWanted());
     }

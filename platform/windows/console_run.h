@@ -4,9 +4,9 @@
 // Start-up failures keep the console's historic texts, on standard output
 // without a line end, status 1:
 //   "No DOS 2.0+"      no console screen can be had (standard output is not
-//                      one and CONOUT$ cannot be opened), its modes cannot be
-//                      read or set, or the x87 unit cannot be put at 64-bit
-//                      precision
+//                      one and CONOUT$ cannot be opened), or its modes cannot
+//                      be read or set (the entry point adds: the x87 unit
+//                      cannot be put at 64-bit precision)
 //   "Program too big"  no event, no thread for the keyboard reader, no memory
 // A visible window smaller than 80x25 gives the one-line message of the
 // terminal build on standard error, status 1.
