@@ -11,6 +11,7 @@
 #include "console/display.h"
 #include "console/screen.h"
 #include "platform/renderer.h"
+#include "tests/console_reset.h"
 
 namespace {
 

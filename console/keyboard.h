@@ -77,6 +77,3 @@ void setRepaintHandler(std::function<void()> handler);
 // Blocks, without using CPU, until `ready()` is true or the input has ended.
 // Returns ready(). `ready` is evaluated on the calculator's thread.
 bool waitForKeyboard(const std::function<bool()>& ready);
-
-// Back to the state at program start (tests start every case here).
-void resetKeyboard();

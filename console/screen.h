@@ -44,7 +44,6 @@ extern Screen theScreen;
 
 // Model operations (no checks, no presenting; the console operations in
 // console.h wrap them with the argument checks, breaks and the display).
-void screenReset();                         // blank cells in 7 on 0, cursor 1,1, hidden, nothing dirty
 void screenWriteRun(std::string_view run);  // the character-run rule
 void screenLineEnd();
 void screenScroll();

@@ -20,6 +20,7 @@
 #include "console/keystroke.h"
 #include "console/screen.h"
 #include "console/traps.h"
+#include "tests/console_reset.h"
 
 class MemoryDisplay : public Display {
 public:

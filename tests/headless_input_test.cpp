@@ -15,6 +15,7 @@
 #include "console/screen.h"
 #include "console/traps.h"
 #include "tests/console_fixture.h"
+#include "tests/console_reset.h"
 
 namespace {
 

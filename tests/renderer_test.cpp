@@ -17,6 +17,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/cursor_move.h"
+#include "tests/console_reset.h"
 #include "tests/terminal_model.h"
 
 namespace {

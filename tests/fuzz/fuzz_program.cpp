@@ -26,6 +26,7 @@
 #include "console/screen.h"
 #include "console/traps.h"
 #include "platform/headless.h"
+#include "tests/console_reset.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "console/traps.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_state.h"
+#include "tests/console_reset.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "console/keystroke.h"
 #include "console/traps.h"
 #include "platform/windows/console_reader.h"
+#include "tests/console_reset.h"
 
 namespace {
 
