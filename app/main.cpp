@@ -29,8 +29,8 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/program_run.h"
 #include "app/run_recording.h"
-#include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -55,31 +55,10 @@ void writeText(int fd, std::string_view text) { writeAll(fd, text.data(), text.s
 [[noreturn]] void noDos() { failStartup("No DOS 2.0+"); }
 [[noreturn]] void tooBig() { failStartup("Program too big"); }
 
-// An exception nobody caught: the terminal back as found, a word on
-// standard error, then the usual abort.
+// An exception nobody caught: the terminal back as found first.
 [[noreturn]] void onTerminate() {
     restoreTerminal();
-    std::string_view what = "unknown exception";
-    try {
-        if (auto e = std::current_exception()) std::rethrow_exception(e);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {}
-    writeText(STDERR_FILENO, "pipehead: internal error: ");
-    writeText(STDERR_FILENO, what);
-    writeText(STDERR_FILENO, "\n");
-    std::abort();
-}
-
-// Runs the console and the calculator until the program ends; its status.
-int runProgram() {
-    try {
-        initConsole();
-        runCalculator();
-    } catch (const ProgramEnd& end) {
-        recordProgramEnd(end.status);
-        return end.status;
-    }
+    dieOfUncaughtException();
 }
 
 // The display's fd: standard output when it is the terminal, else the
@@ -132,9 +111,7 @@ void setUpTerminal(TerminalSetup& t) {
 // final screen as a headless run writes it, so a run can be kept.
 int keepFinalScreen(int status) {
     if (::fcntl(STDOUT_FILENO, F_GETFD) == -1) return status;  // closed: nobody to keep it for
-    if (writeScreenText(theScreen, STDOUT_FILENO, localeIsUtf8())) return status;
-    reportCannotWrite("the final screen to standard output", errno);
-    return statusAfterFailure(status);
+    return writeFinalScreen(status);
 }
 
 int runOnTerminal() {
@@ -158,34 +135,6 @@ int runOnTerminal() {
     return status;
 }
 
-int runHeadless() {
-    HeadlessDisplay display;
-    try {
-        startHeadlessInput(STDIN_FILENO);
-    } catch (const std::bad_alloc&) {
-        tooBig();
-    }
-    setDisplay(&display);
-    int status = runProgram();
-    setDisplay(nullptr);
-    if (const int error = headlessInputError()) {
-        reportCannotRead("standard input", error);
-        status = statusAfterFailure(status);
-    }
-    if (!writeScreenText(theScreen, STDOUT_FILENO, localeIsUtf8())) {
-        reportCannotWrite("the final screen to standard output", errno);
-        status = statusAfterFailure(status);
-    }
-    return status;
-}
-
-// Writes a text the user asked for to standard output; the status.
-int writeAsked(std::string_view text, std::string_view what) {
-    if (writeAll(STDOUT_FILENO, text.data(), text.size())) return kStatusDone;
-    reportCannotWrite(what, errno);
-    return kInputOutputFailed;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,5 +154,5 @@ int main(int argc, char** argv) {
     std::set_terminate(onTerminate);
     std::setlocale(LC_CTYPE, "");
     startRecording();
-    return finishRecording(interactive ? runOnTerminal() : runHeadless());
+    return finishRecording(interactive ? runOnTerminal() : runHeadless(STDIN_FILENO, tooBig));
 }

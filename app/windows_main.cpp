@@ -11,8 +11,8 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/program_run.h"
 #include "app/run_recording.h"
-#include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -26,78 +26,27 @@
 
 namespace {
 
-constexpr int kStdout = 1, kStderr = 2;
+constexpr int kStdout = 1;
 
-void writeText(int fd, std::string_view text) { writeAll(fd, text.data(), text.size()); }
+[[noreturn]] void noMemory() { failWindowsStartup("Program too big"); }
 
-// An exception nobody caught: the console back as found, a word on
-// standard error, then the usual abort.
+// An exception nobody caught: the console back as found first.
 [[noreturn]] void onTerminate() {
     restoreConsole();
-    std::string_view what = "unknown exception";
-    try {
-        if (auto e = std::current_exception()) std::rethrow_exception(e);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {}
-    writeText(kStderr, "pipehead: internal error: ");
-    writeText(kStderr, what);
-    writeText(kStderr, "\n");
-    std::abort();
-}
-
-// Runs the console and the calculator until the program ends; its status.
-int runProgram() {
-    try {
-        initConsole();
-        runCalculator();
-    } catch (const ProgramEnd& end) {
-        recordProgramEnd(end.status);
-        return end.status;
-    }
+    dieOfUncaughtException();
 }
 
 // Standard output that is not the console (pipehead > result.txt) gets the
 // final screen as a headless run writes it, so a run can be kept.
 int keepFinalScreen(int status) {
     if (_get_osfhandle(kStdout) == -1) return status;  // closed: nobody to keep it for
-    if (writeScreenText(theScreen, kStdout, localeIsUtf8())) return status;
-    reportCannotWrite("the final screen to standard output", errno);
-    return statusAfterFailure(status);
+    return writeFinalScreen(status);
 }
 
 int runInteractive() {
     const bool drawnOnStandardOutput = standardOutputIsConsole();
     const int status = runOnConsole(runProgram);
     return drawnOnStandardOutput ? status : keepFinalScreen(status);
-}
-
-int runHeadless() {
-    HeadlessDisplay display;
-    try {
-        startHeadlessInput(0);
-    } catch (const std::bad_alloc&) {
-        failWindowsStartup("Program too big");
-    }
-    setDisplay(&display);
-    int status = runProgram();
-    setDisplay(nullptr);
-    if (const int error = headlessInputError()) {
-        reportCannotRead("standard input", error);
-        status = statusAfterFailure(status);
-    }
-    if (!writeScreenText(theScreen, kStdout, localeIsUtf8())) {
-        reportCannotWrite("the final screen to standard output", errno);
-        status = statusAfterFailure(status);
-    }
-    return status;
-}
-
-// Writes a text the user asked for to standard output; the status.
-int writeAsked(std::string_view text, std::string_view what) {
-    if (writeAll(kStdout, text.data(), text.size())) return kStatusDone;
-    reportCannotWrite(what, errno);
-    return kInputOutputFailed;
 }
 
 }  // namespace
@@ -118,5 +67,5 @@ int main(int argc, char** argv) {
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return kBadArguments;
     std::set_terminate(onTerminate);
     startRecording();
-    return finishRecording(interactive ? runInteractive() : runHeadless());
+    return finishRecording(interactive ? runInteractive() : runHeadless(0, noMemory));
 }
