@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/e2e/dialogue_steps.h"
+#include "tests/e2e/pipe_drain.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -137,27 +138,7 @@ ScriptRun runScript(std::string_view input, std::vector<std::string> args = {},
 
     ScriptRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
-    int open = out[0] >= 0 ? 2 : 1;
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (::poll(fds, 2, 100) <= 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buf[4096];
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    if (open > 0) ::kill(pid, SIGKILL);
-    for (const pollfd& p : fds)
-        if (p.fd >= 0) ::close(p.fd);
+    if (!drainPipes(out[0], err[0], run.out, run.err, deadline)) ::kill(pid, SIGKILL);
     int st = 0;
     ::waitpid(pid, &st, 0);
     run.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

@@ -25,6 +25,7 @@
 
 #include "platform/write_all.h"
 #include "tests/e2e/dialogue_steps.h"
+#include "tests/e2e/pipe_drain.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -80,26 +81,7 @@ ProgramRun runHeadless(const Launch& launch) {
 
     ProgramRun run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&run.out, &run.err};
-    for (int open = 2; open > 0 && std::chrono::steady_clock::now() < deadline;) {
-        if (::poll(fds, 2, 200) <= 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buf[4096];
-            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (const pollfd& p : fds) {
-        if (p.fd >= 0) ::close(p.fd);
-    }
+    drainPipes(out[0], err[0], run.out, run.err, deadline);
     int st = 0;
     while (::waitpid(pid, &st, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) ::usleep(2000);
     if (::waitpid(pid, &st, WNOHANG) == 0) {
