@@ -142,12 +142,7 @@ int main(int argc, char** argv) {
     // reported, never as a silent death.
     ignoreBrokenPipe();
     CommandLine line;
-    if (!parseCommandLine(argc, argv, line)) return kBadArguments;
-    switch (line.action) {
-        case CommandLine::Action::kHelp: return writeAsked(helpText(), "the help text to standard output");
-        case CommandLine::Action::kVersion: return writeAsked(versionText(), "the version text to standard output");
-        case CommandLine::Action::kRun: break;
-    }
+    if (const auto status = answerCommandLine(argc, argv, line)) return *status;
 
     const bool interactive = ::isatty(STDIN_FILENO);
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return kBadArguments;

@@ -22,6 +22,13 @@ constexpr int kStandardOutput = 1, kStandardError = 2;
 
 void writeText(int fd, std::string_view text) { writeAll(fd, text.data(), text.size()); }
 
+// A text the user asked for to standard output; the status.
+int writeAsked(std::string_view text, std::string_view what) {
+    if (writeAll(kStandardOutput, text.data(), text.size())) return kStatusDone;
+    reportCannotWrite(what, errno);
+    return kInputOutputFailed;
+}
+
 }  // namespace
 
 int runProgram() {
@@ -57,10 +64,14 @@ int writeFinalScreen(int status) {
     return statusAfterFailure(status);
 }
 
-int writeAsked(std::string_view text, std::string_view what) {
-    if (writeAll(kStandardOutput, text.data(), text.size())) return kStatusDone;
-    reportCannotWrite(what, errno);
-    return kInputOutputFailed;
+std::optional<int> answerCommandLine(int argc, char** argv, CommandLine& line) {
+    if (!parseCommandLine(argc, argv, line)) return kBadArguments;
+    switch (line.action) {
+        case CommandLine::Action::kHelp: return writeAsked(helpText(), "the help text to standard output");
+        case CommandLine::Action::kVersion: return writeAsked(versionText(), "the version text to standard output");
+        case CommandLine::Action::kRun: break;
+    }
+    return std::nullopt;
 }
 
 [[noreturn]] void dieOfUncaughtException() {

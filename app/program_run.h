@@ -4,7 +4,10 @@
 // what the user asked for to standard output, reporting a failed write.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "app/command_line.h"
 
 // Runs the console and the calculator until the program ends; its status.
 int runProgram();
@@ -21,8 +24,10 @@ int runHeadless(int inFd, void (*noMemory)());
 // status after it.
 int writeFinalScreen(int status);
 
-// A text the user asked for (help, version) to standard output; the status.
-int writeAsked(std::string_view text, std::string_view what);
+// The command line: a wrong argument (reported by the parser), or the help
+// or version text written to standard output, gives the exit status; nothing
+// when the program is to run, with `line` filled in.
+std::optional<int> answerCommandLine(int argc, char** argv, CommandLine& line);
 
 // An exception nobody caught, after the platform has given the screen back:
 // a word on standard error, then the usual abort.

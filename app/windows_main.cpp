@@ -54,12 +54,7 @@ int runInteractive() {
 int main(int argc, char** argv) {
     useBinaryStandardStreams();
     CommandLine line;
-    if (!parseCommandLine(argc, argv, line)) return kBadArguments;
-    switch (line.action) {
-        case CommandLine::Action::kHelp: return writeAsked(helpText(), "the help text to standard output");
-        case CommandLine::Action::kVersion: return writeAsked(versionText(), "the version text to standard output");
-        case CommandLine::Action::kRun: break;
-    }
+    if (const auto status = answerCommandLine(argc, argv, line)) return *status;
     // The digits need the x87 unit at 64-bit precision, which 64-bit Windows
     // may not start it at; the reset sets it again at every calculation.
     if (!setExtendedPrecision()) failWindowsStartup("No DOS 2.0+");
