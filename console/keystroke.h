@@ -30,6 +30,7 @@ constexpr std::uint8_t kEsc = 1, kBackspace = 14, kTab = 15, kEnter = 28;
 constexpr std::uint8_t kF1 = 59, kF10 = 68;  // F1..F10 are 59..68
 constexpr std::uint8_t kBreak = 70;          // Pause/Break; with Ctrl alone it is Ctrl+Break
 constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77;
+constexpr std::uint8_t kCentre = 76;  // keypad 5
 constexpr std::uint8_t kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
 constexpr std::uint8_t kF11 = 87, kF12 = 88;
 }  // namespace scan

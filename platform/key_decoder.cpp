@@ -16,12 +16,14 @@
 //   rxvt modified n~     CSI n^ Ctrl, CSI n@ Ctrl+Shift, CSI n$ Shift
 //   Shift+Tab            CSI Z
 //   keypad (application) SS3 M Enter, SS3 j..y * + , - . / 0..9
+//   keypad 5, Num Lock off  CSI E, SS3 E (xterm's Begin key)
 //   Alt+<sequence>       ESC before any of the above (rxvt sends Alt+F10 so)
 //
 // Keys and the codes they reach the queue with (position = physical key):
 //   cursor and editing keys  {0, own scan code} with any modifier: Up 72,
 //       Down 80, Right 77, Left 75, Home 71, End 79, PgUp 73, PgDn 81,
-//       Ins 82, Del 83 (so a modified Left arrow still takes a character back)
+//       Ins 82, Del 83, keypad 5 76 (so a modified Left arrow still takes a
+//       character back)
 //   F1..F10   {0, 59..68}, Shift 84..93, Ctrl 94..103, Alt 104..113
 //   F11/F12   {0, 133/134}, Shift 135/136, Ctrl 137/138, Alt 139/140
 //   Shift+Tab {0, 15}, Ctrl 148, Alt 165
@@ -43,12 +45,25 @@
 //   shifted keys end in '$' (an intermediate byte), so '$' right after
 //   digits ends the sequence; no terminal sends such an intermediate in key
 //   input, and waiting for another final byte would eat the next key typed.
-// - An unknown sequence is dropped whole, and so is one longer than
-//   kMaxBody bytes (it is still consumed up to its final byte, so none of it
-//   shows as typing).
-// - A byte below 0x20, DEL or a byte above 0x7F inside a sequence aborts it:
-//   the sequence is dropped and the byte is decoded as if none had been open
-//   (an ESC starts the next sequence, a CR is Enter). No typed byte is lost.
+//   SS3 shifts one character: any byte 0x20..0x7E after its parameters ends
+//   it.
+// - A sequence that never names a key is the keys it was made of, as if each
+//   byte had been typed alone: ESC O 5 cut by a pause, by Enter or by the end
+//   of input is Esc, O and 5, and so is ESC O 5 z (z names nothing). A
+//   multiplexer sends a typed Esc together with the keys after it, and those
+//   keys must not be lost.
+// - One exception: a whole CSI sequence, ended by its final byte, that names
+//   no key is dropped. Terminals send such sequences for keys and reports
+//   this decoder does not know (modifyOtherKeys, bracketed paste left on by
+//   another program, mouse or device reports), and those must neither erase
+//   an entry nor type into it.
+// - A sequence longer than kMaxBody bytes names no key either, but is held no
+//   longer: it is consumed up to its final byte and dropped, so memory stays
+//   bounded and none of it shows as typing.
+// - A byte below 0x20, DEL or a byte above 0x7F inside a sequence ends it:
+//   the sequence gives its keys as above and the byte is decoded as if none
+//   had been open (an ESC starts the next sequence, a CR is Enter). No typed
+//   byte is lost.
 // - UTF-8 characters become their code page 437 code or are dropped; a
 //   malformed character is dropped and the byte that broke it is decoded
 //   anew, so following ASCII is never eaten.
@@ -85,6 +100,7 @@ constexpr KeyCodes kRight = cursorKey(scan::kRight), kLeft = cursorKey(scan::kLe
 constexpr KeyCodes kHome = cursorKey(scan::kHome), kEnd = cursorKey(scan::kEnd);
 constexpr KeyCodes kInsert = cursorKey(scan::kInsert), kDelete = cursorKey(scan::kDelete);
 constexpr KeyCodes kPageUp = cursorKey(scan::kPageUp), kPageDown = cursorKey(scan::kPageDown);
+constexpr KeyCodes kCentre = cursorKey(scan::kCentre);
 constexpr KeyCodes kBackTab{scan::kTab, 15, 15, 148, 165};
 
 KeyPress extendedPress(const KeyCodes& k, std::uint8_t mods) {
@@ -116,6 +132,7 @@ constexpr FinalKey kCsiFinals[] = {
     {'R', functionKey(3), 0},
     {'S', functionKey(4), 0},
     {'Z', kBackTab, kModShift},
+    {'E', kCentre, 0},  // xterm: keypad 5 with Num Lock off
     // rxvt: Shift+arrows
     {'a', kUp, kModShift},
     {'b', kDown, kModShift},
@@ -134,6 +151,7 @@ constexpr FinalKey kSs3Finals[] = {
     {'Q', functionKey(2), 0},
     {'R', functionKey(3), 0},
     {'S', functionKey(4), 0},
+    {'E', kCentre, 0},  // xterm in application cursor mode: keypad 5 with Num Lock off
     // rxvt: Ctrl+arrows
     {'a', kUp, kModCtrl},
     {'b', kDown, kModCtrl},
@@ -444,23 +462,27 @@ void KeyDecoder::flush(std::vector<KeyPress>& out) {
             out.push_back(kEscPress);
             break;
         case State::kCsi:
-        case State::kSs3:
-            // ESC [ or ESC O and nothing more: Esc, then that character
-            // (after ESC ESC, two Esc).
-            if (held_.empty()) {
-                if (alt_) out.push_back(kEscPress);
-                out.push_back(kEscPress);
-                out.push_back(asciiPress(state_ == State::kCsi ? '[' : 'O'));
-            }
-            break;
-        default: break;  // an unfinished sequence or character is dropped
+        case State::kLinuxFn:
+        case State::kSs3: typeHeldBytes(out); break;
+        default: break;  // a too long sequence or an unfinished character is dropped
     }
     enter(State::kGround);
 }
 
 bool KeyDecoder::waiting() const { return state_ != State::kGround; }
 
+// A sequence that named no key: each of its bytes as the key it is alone
+// (every held byte is printable ASCII).
+void KeyDecoder::typeHeldBytes(std::vector<KeyPress>& out) const {
+    if (alt_) out.push_back(kEscPress);
+    out.push_back(kEscPress);
+    out.push_back(asciiPress(state_ == State::kSs3 ? 'O' : '['));
+    if (state_ == State::kLinuxFn) out.push_back(asciiPress('['));
+    for (std::uint8_t b : held_) out.push_back(asciiPress(b));
+}
+
 void KeyDecoder::abortAndRedo(std::uint8_t byte, std::vector<KeyPress>& out) {
+    if (state_ == State::kCsi || state_ == State::kLinuxFn || state_ == State::kSs3) typeHeldBytes(out);
     enter(State::kGround);
     ground(byte, out);
 }
@@ -502,20 +524,27 @@ void KeyDecoder::afterEscEsc(std::uint8_t byte, std::vector<KeyPress>& out) {
     }
 }
 
+// Holds a parameter or intermediate byte; past kMaxBody the sequence is too
+// long for any key and is consumed without being held.
+void KeyDecoder::hold(std::uint8_t byte) {
+    if (held_.size() == kMaxBody) {
+        state_ = State::kDiscard;
+    } else {
+        held_.push_back(byte);
+    }
+}
+
 void KeyDecoder::inCsi(std::uint8_t byte, std::vector<KeyPress>& out) {
+    const bool rxvtShifted = byte == '$' && allDigits(held_);
     if (byte == '[' && held_.empty()) {
         state_ = State::kLinuxFn;
-    } else if (isParameterByte(byte)) {
-        if (held_.size() == kMaxBody) {
-            state_ = State::kDiscard;
-        } else {
-            held_.push_back(byte);
-        }
-    } else if (isFinalByte(byte) || (byte == '$' && allDigits(held_))) {
+    } else if (isFinalByte(byte) || rxvtShifted) {
+        // A whole sequence: a key, or a terminal's key or report that is
+        // not known here, dropped.
         if (const auto press = decodeCsi(held_, byte, altMods())) out.push_back(*press);
         enter(State::kGround);
-    } else if (isIntermediateByte(byte)) {
-        state_ = State::kDiscard;  // no key sequence has intermediates
+    } else if (isParameterByte(byte) || isIntermediateByte(byte)) {
+        hold(byte);
     } else {
         abortAndRedo(byte, out);
     }
@@ -525,23 +554,22 @@ void KeyDecoder::inLinuxFn(std::uint8_t byte, std::vector<KeyPress>& out) {
     if (isFinalByte(byte)) {
         if (const FinalKey* key = findFinal(kLinuxFinals, byte)) out.push_back(extendedPress(key->codes, altMods()));
         enter(State::kGround);
-    } else if (isParameterByte(byte) || isIntermediateByte(byte)) {
-        state_ = State::kDiscard;
     } else {
-        abortAndRedo(byte, out);
+        abortAndRedo(byte, out);  // ESC [ [ takes no parameters
     }
 }
 
 void KeyDecoder::inSs3(std::uint8_t byte, std::vector<KeyPress>& out) {
     if (isParameterByte(byte)) {
-        if (held_.size() == kMaxBody) {
-            state_ = State::kDiscard;
-        } else {
-            held_.push_back(byte);
-        }
+        hold(byte);
     } else if (byte >= 0x20 && byte < 0x7F) {
         // SS3 shifts exactly one character: whatever it is ends the sequence.
-        if (const auto press = decodeSs3(held_, byte, altMods())) out.push_back(*press);
+        if (const auto press = decodeSs3(held_, byte, altMods())) {
+            out.push_back(*press);
+        } else {
+            typeHeldBytes(out);
+            out.push_back(asciiPress(byte));
+        }
         enter(State::kGround);
     } else {
         abortAndRedo(byte, out);

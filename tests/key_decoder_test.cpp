@@ -111,9 +111,6 @@ TEST(KeyDecoder, Esc) {
         {"ESC [ alone is Esc and [", {"\033[", "2"}, {kEscKey, k('[', 26, 26), kTwo}},
         {"ESC O alone is Esc and O", {"\033O"}, {kEscKey, k('O', 24, 24)}},
         {"ESC ESC O alone is two Esc and O", {"\033\033O"}, {kEscKey, kEscKey, k('O', 24, 24)}},
-        {"a sequence cut by a pause is dropped; what follows is typing",
-         {"\033[2", "1~"},
-         {k('1', 2, 2), k('~', 41, 41)}},
     });
 }
 
@@ -172,7 +169,36 @@ TEST(KeyDecoder, FunctionKeys) {
     });
 }
 
-TEST(KeyDecoder, BadSequencesAreDroppedWhole) {
+// Esc typed and the keys after it, sent together, that begin like a
+// sequence but name no key: the keys typed, none lost.
+TEST(KeyDecoder, SequencesNamingNoKeyAreTheirKeys) {
+    const KeyPress kOne = k('1', 2, 2), kTwo = k('2', 3, 3), kFive = k('5', 6, 6), kO = k('O', 24, 24),
+                   kBracket = k('[', 26, 26), kSemicolon = k(';', 39, 39), kTilde = k('~', 41, 41);
+    expectDecoded({
+        {"ESC O 5 then a pause", {"12\033O5"}, {kOne, kTwo, kEscKey, kO, kFive}},
+        {"ESC O 5 and Enter", {"\033O5\r"}, {kEscKey, kO, kFive, kEnterKey}},
+        {"ESC O 5 and a final that names nothing", {"\033O5zb"}, {kEscKey, kO, kFive, k('z', 44, 44), kB}},
+        {"unknown SS3 final", {"\033OWb"}, {kEscKey, kO, k('W', 17, 17), kB}},
+        {"SS3 with three parameters",
+         {"\033O1;2;3P"},
+         {kEscKey, kO, kOne, kSemicolon, kTwo, kSemicolon, k('3', 4, 4), k('P', 25, 25)}},
+        {"after ESC ESC, both Esc", {"\033\033O5"}, {kEscKey, kEscKey, kO, kFive}},
+        {"ESC [ 2 cut by a pause", {"\033[2", "1~"}, {kEscKey, kBracket, kTwo, kOne, kTilde}},
+        {"ESC [ ; and Enter", {"\033[;\r"}, {kEscKey, kBracket, kSemicolon, kEnterKey}},
+        {"ESC [ [ and a digit (no Linux console key takes one)",
+         {"\033[[1Ab"},
+         {kEscKey, kBracket, kBracket, kOne, k('A', 30, 30), kB}},
+        {"ESC [ [ cut by a pause", {"\033[[", "b"}, {kEscKey, kBracket, kBracket, kB}},
+        {"DEL inside a sequence: its keys, then Backspace", {"\033O\x7f"}, {kEscKey, kO, kBackspaceKey}},
+        {"ESC inside a sequence starts the next one", {"\033[1;\033[A"}, {kEscKey, kBracket, kOne, kSemicolon, kUpKey}},
+        {"Ctrl+Break inside a sequence still arrives", {"\033[[\x1c"}, {kEscKey, kBracket, kBracket, ext(0, 70, C)}},
+        {"non-ASCII inside a sequence is decoded", {"\033[1\xc3\xa9"}, {kEscKey, kBracket, kOne, k(130, 0, 0)}},
+    });
+}
+
+// What a terminal sends for keys and reports not known here: dropped, so it
+// neither erases an entry nor types into it.
+TEST(KeyDecoder, WholeUnknownCsiSequencesAreDropped) {
     const std::string tooLong = "\033[" + std::string(40, '1');
     expectDecoded({
         {"unknown sequence between letters", {"a\033[99zb"}, {kA, kB}},
@@ -180,24 +206,21 @@ TEST(KeyDecoder, BadSequencesAreDroppedWhole) {
         {"private marker (a terminal's report)", {"\033[?1;2ca"}, {kA}},
         {"mouse report", {"\033[<0;10;5Mb"}, {kB}},
         {"intermediate byte: consumed to its final", {"\033[1 qa"}, {kA}},
+        {"modifyOtherKeys", {"\033[27;5;9~b"}, {kB}},
         {"unknown numbers", {"\033[9~\033[16~\033[22~\033[35~b"}, {kB}},
         {"modifier out of range", {"\033[1;99A\033[21;0~b"}, {kB}},
         {"a third parameter", {"\033[1;2;3Ab"}, {kB}},
         {"rxvt final with a modifier parameter", {"\033[21;2^b"}, {kB}},
-        {"unknown SS3, three SS3 parameters", {"\033OWb\033O1;2;3Pb"}, {kB, kB}},
         {"application keypad: Enter, digits, point, minus",
          {"\033OM\033Oq\033On\033Op\033Om"},
          {k(13, 224, 224), k('1', 79, 79), k('.', 83, 83), k('0', 82, 82), k('-', 74, 74)}},
-        {"unknown Linux console key", {"\033[[Zb\033[[1Ab"}, {kB, kB}},
+        {"keypad 5 with Num Lock off", {"\033[E\033OE"}, {ext(76, 76), ext(76, 76)}},
+        {"unknown Linux console key", {"\033[[Zb"}, {kB}},
         {"too long, up to its final byte", {tooLong + "~b"}, {kB}},
         {"too long although its number is F10", {"\033[" + std::string(30, '0') + "21~b"}, {kB}},
         {"too long SS3", {"\033O" + std::string(40, '2') + "Pb"}, {kB}},
-        {"CR inside a sequence is Enter", {"\033[2\rb"}, {kEnterKey, kB}},
         {"CR inside a too long sequence is Enter", {tooLong + "\r"}, {kEnterKey}},
-        {"ESC inside a sequence starts the next one", {"\033[1;\033[A"}, {kUpKey}},
-        {"DEL inside a sequence is Backspace", {"\033O\x7f"}, {kBackspaceKey}},
-        {"Ctrl+Break inside a sequence still arrives", {"\033[[\x1c"}, {ext(0, 70, C)}},
-        {"non-ASCII inside a sequence is decoded", {"\033[1\xc3\xa9"}, {k(130, 0, 0)}},
+        {"too long and cut by a pause", {tooLong, "b"}, {kB}},
     });
 }
 

@@ -17,10 +17,12 @@
 //   every escape sequence, in order. Where sequences start and end is told
 //   by a small model of the sequence rules below, kept apart from the
 //   decoder.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "console/keystroke.h"
@@ -43,19 +45,23 @@ void check(bool ok, const char* what) {
 // - ESC ESC, or ESC alone, before ESC [ (CSI) or ESC O (SS3) is part of the
 //   sequence (the first of two ESC an Alt prefix). Any other ESC stands on
 //   its own (the Esc key), and so does the byte after it.
-// - CSI: ESC [ [ and one more byte (Linux console function keys); otherwise
-//   parameter bytes 0x30-0x3F and intermediates 0x20-0x2F, ended by a final
-//   byte 0x40-0x7E, or by '$' right after 1 to 16 parameter bytes that are
-//   all digits. An intermediate, or a 17th parameter byte, turns the rest
-//   into a discarded sequence.
-// - SS3: up to 16 parameter bytes, then any byte 0x20-0x7E ends it; a 17th
-//   parameter byte turns the rest into a discarded sequence.
-// - A discarded sequence runs over 0x20-0x3F up to a final byte 0x40-0x7E.
+// - CSI: ESC [ [ and a final byte 0x40-0x7E (Linux console function keys);
+//   otherwise parameter bytes 0x30-0x3F and intermediates 0x20-0x2F, ended
+//   by a final byte 0x40-0x7E, or by '$' right after 1 to 16 parameter bytes
+//   that are all digits. A whole CSI sequence is consumed, key or not.
+// - SS3: parameter bytes, then any byte 0x20-0x7E ends it. It names a key
+//   when it has no Alt prefix, no parameter and a keypad final (M, j-y), or
+//   when its final is one of A-D, E, F, H, P-S, a-d and its parameters are
+//   none, a modifier m, or 1;m or ;m (m from 1 to 16, or empty after ';').
+//   One that names no key stands on its own, every byte of it.
+// - A 17th byte held in a CSI or SS3 turns the rest into a discarded
+//   sequence, which runs over 0x20-0x3F up to a final byte 0x40-0x7E.
 // - In any sequence, a byte that does not fit (a control byte, DEL, a byte
-//   above 0x7F) ends it and stands on its own.
-// - At a flush, a held ESC or ESC ESC stands on its own, and so do the ESC
-//   bytes and the '[' or 'O' of a CSI or SS3 that has nothing more yet; any
-//   other unfinished sequence is dropped.
+//   above 0x7F; after ESC [ [ anything but a final byte) ends it and stands
+//   on its own; the bytes of the CSI or SS3 it ended stand on their own
+//   before it, those of a discarded sequence are gone.
+// - At a flush, a held ESC or ESC ESC stands on its own, and so does every
+//   byte of an unfinished CSI or SS3; a discarded sequence is dropped.
 // Bytes above 0x7F belong to characters, which end at the next ASCII byte
 // at the latest, so the model lets them pass.
 class SequenceModel {
@@ -75,29 +81,24 @@ public:
                 }
                 return;
             case kCsi:
-                if (b == '[' && count_ == 0) return to(kLinuxFn);
-                if (b >= 0x30 && b <= 0x3F) {
-                    if (count_ == kMaxBody) return to(kDiscard);
-                    ++count_;
-                    digits_ = digits_ && b >= '0' && b <= '9';
-                    return;
-                }
+                if (b == '[' && held_.empty()) return to(kLinuxFn, escs_);
                 if (b >= 0x40 && b <= 0x7E) return to(kGround);
-                if (b == '$' && count_ > 0 && digits_) return to(kGround);
-                if (b >= 0x20 && b <= 0x2F) return to(kDiscard);
-                return ground(b, alone);
+                if (b == '$' && !held_.empty() && digitsOnly()) return to(kGround);
+                if (b >= 0x20 && b <= 0x3F) return hold(b);
+                return interrupted(b, alone);
             case kLinuxFn:
                 if (b >= 0x40 && b <= 0x7E) return to(kGround);
-                if (b >= 0x20 && b <= 0x3F) return to(kDiscard);
-                return ground(b, alone);
+                return interrupted(b, alone);
             case kSs3:
-                if (b >= 0x30 && b <= 0x3F) {
-                    if (count_ == kMaxBody) return to(kDiscard);
-                    ++count_;
-                    return;
+                if (b >= 0x30 && b <= 0x3F) return hold(b);
+                if (b >= 0x20 && b <= 0x7E) {
+                    if (!ss3NamesKey(b)) {
+                        standAlone(alone);
+                        alone.push_back(b);
+                    }
+                    return to(kGround);
                 }
-                if (b >= 0x20 && b <= 0x7E) return to(kGround);
-                return ground(b, alone);
+                return interrupted(b, alone);
             case kDiscard:
                 if (b >= 0x40 && b <= 0x7E) return to(kGround);
                 if (b >= 0x20 && b <= 0x3F) return;
@@ -106,22 +107,63 @@ public:
     }
 
     void flush(std::vector<std::uint8_t>& alone) {
-        const bool bare = count_ == 0 && (state_ == kCsi || state_ == kSs3);
-        if (state_ == kEsc || state_ == kEscEsc || bare) alone.insert(alone.end(), escs_, 0x1B);
-        if (bare) alone.push_back(state_ == kCsi ? '[' : 'O');
+        if (state_ != kDiscard) standAlone(alone);
         to(kGround);
     }
 
 private:
     enum State { kGround, kEsc, kEscEsc, kCsi, kLinuxFn, kSs3, kDiscard };
-    static constexpr int kMaxBody = 16;
+    static constexpr std::size_t kMaxBody = 16;
 
-    // Enters `s`, holding `escs` ESC bytes that a flush would let stand alone.
+    // Enters `s`, holding `escs` ESC bytes that would stand alone if the
+    // sequence named no key.
     void to(State s, int escs = 0) {
         state_ = s;
         escs_ = escs;
-        count_ = 0;
-        digits_ = true;
+        held_.clear();
+    }
+    void hold(std::uint8_t b) {
+        if (held_.size() == kMaxBody) return to(kDiscard);
+        held_.push_back(b);
+    }
+    bool digitsOnly() const {
+        for (std::uint8_t h : held_)
+            if (h < '0' || h > '9') return false;
+        return true;
+    }
+    // The held bytes of the sequence, the ESC and the introducer included.
+    void standAlone(std::vector<std::uint8_t>& alone) const {
+        if (state_ == kGround || state_ == kDiscard) return;
+        alone.insert(alone.end(), escs_, 0x1B);
+        if (state_ == kCsi || state_ == kLinuxFn) alone.push_back('[');
+        if (state_ == kLinuxFn) alone.push_back('[');
+        if (state_ == kSs3) alone.push_back('O');
+        alone.insert(alone.end(), held_.begin(), held_.end());
+    }
+    void interrupted(std::uint8_t b, std::vector<std::uint8_t>& alone) {
+        standAlone(alone);
+        ground(b, alone);
+    }
+    // The SS3 rule above, over the held parameters and the final `f`.
+    bool ss3NamesKey(std::uint8_t f) const {
+        const std::string_view keypad = "Mjklmnopqrstuvwxy", letters = "ABCDEFHPQRSabcd";
+        if (held_.empty() && escs_ == 1 && keypad.find(static_cast<char>(f)) != std::string_view::npos) return true;
+        if (letters.find(static_cast<char>(f)) == std::string_view::npos) return false;
+        int fields[2] = {-1, -1};  // -1: empty
+        int count = held_.empty() ? 0 : 1;
+        for (std::uint8_t h : held_) {
+            if (h == ';') {
+                if (++count > 2) return false;
+            } else if (h >= '0' && h <= '9') {
+                int& v = fields[count - 1];
+                v = std::min((v < 0 ? 0 : v) * 10 + (h - '0'), 1000);
+            } else {
+                return false;
+            }
+        }
+        const int m = count == 2 ? fields[1] : fields[0];
+        if (count == 2 && fields[0] != -1 && fields[0] != 1) return false;
+        return m == -1 || (m >= 1 && m <= 16);
     }
     void ground(std::uint8_t b, std::vector<std::uint8_t>& alone) {
         if (b == 0x1B) return to(kEsc, 1);
@@ -137,8 +179,7 @@ private:
 
     State state_ = kGround;
     int escs_ = 0;
-    int count_ = 0;
-    bool digits_ = true;
+    std::vector<std::uint8_t> held_;
 };
 
 // ---------------------------------------------------------------- single-byte keys
