@@ -20,11 +20,12 @@
 // The section counts from 1 in each calculation (again from 1 after the
 // reset that follows "New gpm"): the section being entered, or the last one
 // entered. The program's first snapshot adds the version and the local date
-// and time. Each snapshot is one write() on a descriptor opened with
-// O_APPEND, so what the screen showed is in the file even when the program
-// is killed a moment later, and two programs recording into one file never
-// mix their lines. A write that fails is not tried again: the run goes on
-// (the screen is the user's first copy) and the failure is kept for the end.
+// and time. Each snapshot is one write of an AppendFile
+// (platform/append_file.h), so what the screen showed is in the file even
+// when the program is killed a moment later, and two programs recording
+// into one file never mix their lines. A write that fails is not tried
+// again: the run goes on (the screen is the user's first copy) and the
+// failure is kept for the end.
 #pragma once
 
 #include <functional>
@@ -33,18 +34,18 @@
 #include <utility>
 
 #include "console/screen.h"
+#include "platform/append_file.h"
 
 class RunRecord {
 public:
     // Opens `path` for appending, creating an ordinary file (mode 0666 less
     // the umask) when there is none; never truncates. The descriptor, or -1
     // with errno set.
-    static int open(const std::string& path);
+    static int open(const std::string& path) { return AppendFile::open(path); }
 
     // Records into `fd`, the glyphs as the headless mode shows them (UTF-8
     // or "?"). The destructor closes `fd` unless it is a standard descriptor.
     RunRecord(int fd, bool utf8);
-    ~RunRecord();
     RunRecord(const RunRecord&) = delete;
     RunRecord& operator=(const RunRecord&) = delete;
 
@@ -55,22 +56,20 @@ public:
     void programEnded(int status, bool inputHasEnded, const Screen& screen);
 
     // Called once, with the errno, when the first write fails.
-    void whenAWriteFails(std::function<void(int)> tell) { tellFailure_ = std::move(tell); }
+    void whenAWriteFails(std::function<void(int)> tell) { file_.whenAWriteFails(std::move(tell)); }
 
-    bool failed() const { return error_ != 0; }
-    int error() const { return error_; }  // errno of the first failed write
+    bool failed() const { return file_.failed(); }
+    int error() const { return file_.error(); }  // errno of the first failed write
 
 private:
     void snapshot(std::string_view moment, const Screen& screen);
     std::string caption(std::string_view moment);
 
-    int fd_;
+    AppendFile file_;
     bool utf8_;
     int section_ = 0;  // 0: no section entered yet
     enum class Question { kNone, kMorePipe, kNewGpm } lastQuestion_ = Question::kNone;
     bool captionedOnce_ = false;
-    int error_ = 0;
-    std::function<void(int)> tellFailure_;
 };
 
 // Feeds the question hook's calls to `record` with the console's screen

@@ -1,0 +1,105 @@
+#include "platform/append_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/write_all.h"
+
+#ifdef _WIN32
+namespace {
+
+int errnoOfWindowsError(DWORD error) {
+    return error == ERROR_ACCESS_DENIED                                     ? EACCES
+           : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+                                                                            : EIO;
+}
+
+}  // namespace
+
+// A handle with the right to append only: Windows then puts every write at
+// the end of the file whole, as O_APPEND does, also with other writers.
+int AppendFile::open(const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = errnoOfWindowsError(GetLastError());
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
+    return fd;
+}
+
+// An append-only handle cannot set the file's end: a second handle that may
+// write empties it, and the first one goes on appending.
+bool AppendFile::truncate(int, const std::string& path) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = errnoOfWindowsError(GetLastError());
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+// Windows' strftime gives %z as the zone's name: the offset is computed, as
+// the minutes between the local and the universal time of the moment.
+std::string localDateAndTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{}, utc{};
+    char text[64];
+    if (::localtime_s(&local, &now) != 0 || ::gmtime_s(&utc, &now) != 0 ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return "date unknown";
+    int days = local.tm_yday - utc.tm_yday;
+    if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;
+    const int minutes = days * 1440 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
+    char offset[8];
+    std::snprintf(offset, sizeof offset, " %c%02d%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                  std::abs(minutes) % 60);
+    return std::string(text) + offset;
+}
+#else
+int AppendFile::open(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+// Only an ordinary file has contents to empty (a FIFO or /dev/null has none).
+bool AppendFile::truncate(int fd, const std::string&) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    return !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0;
+}
+
+std::string localDateAndTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[64];
+    if (!::localtime_r(&now, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local) == 0)
+        return "date unknown";
+    return text;
+}
+#endif
+
+AppendFile::~AppendFile() {
+    if (fd_ > STDERR_FILENO) ::close(fd_);
+}
+
+bool AppendFile::append(std::string_view text) {
+    if (failed()) return false;
+    if (writeAll(fd_, text.data(), text.size())) return true;
+    error_ = errno;
+    if (tellFailure_) tellFailure_(error_);
+    return false;
+}
