@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/display.h"
+#include "console/supplied_keys.h"
 
 #if defined(__linux__)
 #include <linux/futex.h>
@@ -187,6 +188,7 @@ bool waitForKeyboard(const std::function<bool()>& ready) {
 
 void resetKeyboard() {
     discardQueuedKeystrokes();
+    discardSuppliedKeystrokes();
     oneKey.reset();
     endOfInput = false;
     repaintWanted = false;

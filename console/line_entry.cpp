@@ -105,6 +105,7 @@ void promptAndEdit(std::string_view prompt) {
     screenWriteRun(run);
     questionAwaitsAnswer(prompt);
     editLine();
+    answerGiven(prompt, entryLine.text());
     screenLineEnd();
     presentScreen();
 }

@@ -8,6 +8,7 @@
 #include "console/float_fault.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "console/supplied_keys.h"
 #include "console/traps.h"
 #include "console/x87_control.h"
 
@@ -43,7 +44,10 @@ void resetControlState() {
     resetFloatingPoint();
 }
 
-bool keyWaiting() { return oneKeyBufferFull() || keystrokeQueued(); }
+bool keyWaiting() { return oneKeyBufferFull() || keystrokeSupplied() || keystrokeQueued(); }
+
+// The next key for a reader: supplied keys before the typed ones.
+bool takeNextKeystroke(Keystroke& key) { return takeSuppliedKeystroke(key) || takeQueuedKeystroke(key); }
 
 }  // namespace
 
@@ -61,6 +65,7 @@ void setRunStateReset(void (*reset)()) { runStateReset = reset; }
 void honourBreakRequest() {
     if (!takeBreakRequest()) return;
     discardQueuedKeystrokes();
+    discardSuppliedKeystrokes();
     emptyOneKeyBuffer();
     endProgram();
 }
@@ -100,7 +105,7 @@ void initConsole() {
 bool keyAvailable() {
     if (oneKeyBufferFull()) return true;
     Keystroke key;
-    if (!takeQueuedKeystroke(key)) return false;
+    if (!takeNextKeystroke(key)) return false;
     fillOneKeyBuffer(key);
     return true;
 }
@@ -118,7 +123,7 @@ Keystroke waitForKeystroke() {
         honourBreakRequest();
         if (oneKeyBufferFull()) return takeOneKeyBuffer();
         Keystroke key;
-        if (takeQueuedKeystroke(key)) return key;
+        if (takeNextKeystroke(key)) return key;
         if (!waitForKeyboard([] { return breakRequested() || keyWaiting(); })) endProgram();
     }
 }
