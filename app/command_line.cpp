@@ -4,30 +4,41 @@
 
 namespace {
 
-constexpr std::string_view kRecordOption = "--record";
+// The options that name a file, each given as OPTION FILE or OPTION=FILE.
+struct FileOption {
+    std::string_view name;
+    std::string CommandLine::*path;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--record", &CommandLine::recordPath},
+    {"--answers", &CommandLine::answersPath},
+    {"--save-answers", &CommandLine::saveAnswersPath},
+};
 
-// --record FILE or --record=FILE: the file's name into `line`, `i` past it.
-bool takeRecordOption(int argc, char** argv, int& i, CommandLine& line) {
+bool isOption(std::string_view arg, std::string_view name) {
+    return arg == name || (arg.rfind(name, 0) == 0 && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+// The file's name into `line`, `i` past it.
+bool takeFileOption(const FileOption& option, int argc, char** argv, int& i, CommandLine& line) {
     const std::string_view arg = argv[i];
+    const std::string name(option.name);
     std::string_view path;
-    if (arg.size() > kRecordOption.size()) {
-        path = arg.substr(kRecordOption.size() + 1);
+    if (arg.size() > option.name.size()) {
+        path = arg.substr(option.name.size() + 1);
     } else if (i + 1 < argc) {
         path = argv[++i];
     } else {
-        std::fprintf(stderr, "pipehead: --record needs a file name (try pipehead --help)\n");
+        std::fprintf(stderr, "pipehead: %s needs a file name (try pipehead --help)\n", name.c_str());
         return false;
     }
-    if (path.empty() || !line.recordPath.empty()) {
-        std::fprintf(stderr, "pipehead: --record takes one file name, given once (try pipehead --help)\n");
+    std::string& kept = line.*option.path;
+    if (path.empty() || !kept.empty()) {
+        std::fprintf(stderr, "pipehead: %s takes one file name, given once (try pipehead --help)\n", name.c_str());
         return false;
     }
-    line.recordPath = path;
+    kept = path;
     return true;
-}
-
-bool isRecordOption(std::string_view arg) {
-    return arg == kRecordOption || (arg.rfind(kRecordOption, 0) == 0 && arg[kRecordOption.size()] == '=');
 }
 
 }  // namespace
@@ -36,8 +47,11 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line) {
     bool chosen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (isRecordOption(arg)) {
-            if (!takeRecordOption(argc, argv, i, line)) return false;
+        const FileOption* fileOption = nullptr;
+        for (const FileOption& option : kFileOptions)
+            if (isOption(arg, option.name)) fileOption = &option;
+        if (fileOption) {
+            if (!takeFileOption(*fileOption, argc, argv, i, line)) return false;
             continue;
         }
         CommandLine::Action action;

@@ -8,7 +8,9 @@
 struct CommandLine {
     enum class Action { kRun, kHelp, kVersion };
     Action action = Action::kRun;
-    std::string recordPath;  // --record FILE (or --record=FILE); empty: none
+    std::string recordPath;       // --record FILE (or --record=FILE); empty: none
+    std::string answersPath;      // --answers FILE: the answers replayed first
+    std::string saveAnswersPath;  // --save-answers FILE: every answer written there
 };
 
 // Reads the arguments into `line`. False for a wrong argument, with a

@@ -3,10 +3,12 @@
 //
 //   0        F10, Ctrl+Break or the end of the input
 //   1        the program cannot start
-//   2        a wrong argument, a record file that cannot be opened
+//   2        a wrong argument, a record or answers file that cannot be
+//            opened, one file named for both --answers and --save-answers
 //   3        output or input failed (the final screen, a help or version
-//            text or the record that could not be written; standard input
-//            that could not be read)
+//            text, the record or a saved answer that could not be written;
+//            standard input that could not be read)
+//   4        the replayed answers did not fit the dialogue
 //   5, 6, 11 a run-time error report (its number)
 //   128+n    ended by signal n
 #pragma once
@@ -18,6 +20,7 @@ inline constexpr int kStatusDone = 0;
 inline constexpr int kStartupFailed = 1;
 inline constexpr int kBadArguments = 2;
 inline constexpr int kInputOutputFailed = 3;
+inline constexpr int kAnswersDoNotFit = 4;
 
 // Writes "pipehead: cannot write <what>: <reason>" and a line end to
 // standard error, the reason being the text of `error` (an errno value).

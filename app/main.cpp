@@ -30,7 +30,7 @@
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/program_run.h"
-#include "app/run_recording.h"
+#include "app/run_files.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -94,8 +94,8 @@ void setUpTerminal(TerminalSetup& t) {
     setTerminalResetOutput(t.outFd);
     setTerminalEndScreen(&theScreen);
     installSignalHandlers();
-    setRecordFailureNotice([](const std::string* message) {  // a signal still tells it
-        setTerminationNotice(message ? message->data() : nullptr, message ? message->size() : 0);
+    setEndNoticeHolder([](const std::string* messages) {  // a signal still tells them
+        setTerminationNotice(messages ? messages->data() : nullptr, messages ? messages->size() : 0);
     });
     if (!enterRawMode()) noDos();
 
@@ -145,9 +145,9 @@ int main(int argc, char** argv) {
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;
 
     const bool interactive = ::isatty(STDIN_FILENO);
-    if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return kBadArguments;
+    if (!openRunFiles(line, interactive)) return kBadArguments;
     std::set_terminate(onTerminate);
     std::setlocale(LC_CTYPE, "");
-    startRecording();
-    return finishRecording(interactive ? runOnTerminal() : runHeadless(STDIN_FILENO, tooBig));
+    startRunFiles();
+    return finishRunFiles(interactive ? runOnTerminal() : runHeadless(STDIN_FILENO, tooBig));
 }

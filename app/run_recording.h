@@ -1,6 +1,7 @@
 // The --record option in a run: the record is opened before anything is
 // drawn, takes its snapshots while the program runs, and has its say in the
-// exit status at the end (platform/run_record.h says what it holds).
+// exit status at the end (platform/run_record.h says what it holds). A
+// failed write's message is kept for the end notice (app/run_files.h).
 //
 // Every function does nothing when no record was asked for.
 #pragma once
@@ -22,10 +23,3 @@ void recordProgramEnd(int status);
 // The status of the run: `status`, or 3 in its place when a record write
 // failed and it is 0; the failure is told on standard error in every case.
 int finishRecording(int status);
-
-// Who keeps the message of a failed write for an end by a signal, before
-// finishRecording can tell it (a terminal run hands it to its terminating
-// signals' handler): called with the message, which stays alive, once a
-// write has failed, and with nullptr once finishRecording tells it itself.
-using RecordFailureNotice = void (*)(const std::string* message);
-void setRecordFailureNotice(RecordFailureNotice notice);

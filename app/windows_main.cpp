@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/program_run.h"
-#include "app/run_recording.h"
+#include "app/run_files.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/keyboard.h"
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     // may not start it at; the reset sets it again at every calculation.
     if (!setExtendedPrecision()) failWindowsStartup("No DOS 2.0+");
     const bool interactive = standardInputIsConsole();
-    if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return kBadArguments;
+    if (!openRunFiles(line, interactive)) return kBadArguments;
     std::set_terminate(onTerminate);
-    startRecording();
-    return finishRecording(interactive ? runInteractive() : runHeadless(0, noMemory));
+    startRunFiles();
+    return finishRunFiles(interactive ? runInteractive() : runHeadless(0, noMemory));
 }

@@ -1,0 +1,22 @@
+// The answers files of a run: --answers FILE replays its answers before the
+// keyboard takes over, --save-answers FILE writes every answer of the run as
+// it is given (platform/answers_file.h says what the files hold).
+//
+// Every function does nothing when neither was asked for.
+#pragma once
+
+#include <string>
+
+// Reads the answers to replay and opens the file to save into (without
+// truncating it, and truncating it only once it is known not to be the
+// replayed file: the same file for both is refused). False, with a message
+// on standard error, when a file cannot be had.
+bool openAnswers(const std::string& replayPath, const std::string& savePath);
+
+// The replay and the saving from now on.
+void startAnswers();
+
+// The status after the answers' say: 3 in place of 0 when a saved answer
+// could not be written, then 4 in place of 0 when the replayed answers did
+// not fit; each told on standard error.
+int finishAnswers(int status);

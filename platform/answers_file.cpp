@@ -1,0 +1,176 @@
+#include "platform/answers_file.h"
+
+#include <cstdint>
+
+#include "console/question_hook.h"
+#include "console/supplied_keys.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr std::string_view kQuestionEnd = "? ";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kEnter = '\r';
+
+// The codes Backspace, Enter and Esc: keys to an entry, never held in one.
+bool heldByAnEntry(int code) { return code != 8 && code != 13 && code != 27; }
+
+// The next code point of `text` at `pos` (moved past it); -1 for bytes
+// that are not UTF-8.
+long nextCodePoint(std::string_view text, std::size_t& pos) {
+    const auto lead = static_cast<unsigned char>(text[pos++]);
+    if (lead < 0x80) return lead;
+    int more;
+    long cp;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1, cp = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2, cp = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3, cp = lead & 0x07;
+    } else {
+        return -1;
+    }
+    for (int i = 0; i < more; ++i) {
+        if (pos == text.size()) return -1;
+        const auto c = static_cast<unsigned char>(text[pos++]);
+        if ((c & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return cp;
+}
+
+std::string utf8Of(long cp) {
+    std::string t;
+    if (cp < 0x80) {
+        t += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        t += static_cast<char>(0xC0 | (cp >> 6));
+        t += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        t += static_cast<char>(0xE0 | (cp >> 12));
+        t += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        t += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return t;
+}
+
+// The character code whose glyph `cp` is (code 0 for its own symbol); -1
+// for none. The glyphs of the control codes count here, unlike for typed
+// text: they are what a saved file holds for them.
+int codeOfGlyph(long cp) {
+    if (cp < 0) return -1;
+    if (utf8Of(cp) == kNullGlyph) return 0;
+    if (const int code = cp437FromUnicode(static_cast<std::uint32_t>(cp)); code >= 0) return code;
+    const std::string glyph = utf8Of(cp);
+    for (int code = 1; code < 128; ++code) {
+        if (code == 32) code = 127;
+        if (glyph == cp437Glyph(static_cast<std::uint8_t>(code))) return code;
+    }
+    return -1;
+}
+
+// The character codes of an answer's glyphs; false when one is no glyph of
+// a code that an entry holds.
+bool codesOfAnswer(std::string_view answer, std::string& codes) {
+    for (std::size_t pos = 0; pos < answer.size();) {
+        const int code = codeOfGlyph(nextCodePoint(answer, pos));
+        if (code < 0 || !heldByAnEntry(code)) return false;
+        codes += static_cast<char>(code);
+    }
+    return true;
+}
+
+AnswersReplay* hookedReplay = nullptr;
+AnswersSaver* hookedSaver = nullptr;
+
+void supplyAnswer(std::string_view prompt) {
+    if (!hookedReplay) return;
+    if (const auto codes = hookedReplay->answerFor(prompt)) supplyKeystrokes(*codes);
+}
+
+void saveAnswer(std::string_view prompt, std::string_view entry) {
+    if (hookedSaver) hookedSaver->answered(prompt, entry);
+}
+
+}  // namespace
+
+std::string answersFileHeader() { return "# pipehead " PIPEHEAD_VERSION " answers, " + localDateAndTime() + "\n"; }
+
+std::string answerLine(std::string_view prompt, std::string_view entry) {
+    std::string line;
+    for (const char c : prompt) line += cp437Glyph(static_cast<std::uint8_t>(c));
+    line += kQuestionEnd;
+    for (const char c : entry) {
+        if (c == 0)
+            line += kNullGlyph;
+        else
+            line += cp437Glyph(static_cast<std::uint8_t>(c));
+    }
+    line += '\n';
+    return line;
+}
+
+std::vector<AnswerLine> answerLinesOf(std::string_view contents) {
+    if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark) contents.remove_prefix(kByteOrderMark.size());
+    std::vector<AnswerLine> lines;
+    int number = 0;
+    while (!contents.empty()) {
+        const std::size_t end = contents.find('\n');
+        std::string_view line = contents.substr(0, end);
+        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        lines.push_back({number, std::string(line)});
+    }
+    return lines;
+}
+
+AnswerMatch matchAnswer(std::string_view line, std::string_view prompt) {
+    AnswerMatch match;
+    std::string_view answer;
+    if (const std::size_t end = line.find(kQuestionEnd); end != std::string_view::npos) {
+        match.carried = line.substr(0, end + kQuestionEnd.size());
+        answer = line.substr(end + kQuestionEnd.size());
+    } else if (!line.empty() && line.back() == '?') {
+        match.carried = std::string(line) + ' ';
+    } else {
+        match.carried = line;
+        match.fit = AnswerFit::kNoQuestion;
+        return match;
+    }
+    std::string asked;
+    for (const char c : prompt) asked += cp437Glyph(static_cast<std::uint8_t>(c));
+    asked += kQuestionEnd;
+    if (match.carried != asked)
+        match.fit = AnswerFit::kOtherQuestion;
+    else if (!codesOfAnswer(answer, match.codes))
+        match.fit = AnswerFit::kCodeNotHeld;
+    return match;
+}
+
+std::optional<std::string> AnswersReplay::answerFor(std::string_view prompt) {
+    if (misfit_ || next_ == lines_.size()) return std::nullopt;
+    const AnswerLine& line = lines_[next_++];
+    AnswerMatch match = matchAnswer(line.text, prompt);
+    if (match.fit != AnswerFit::kFits) {
+        misfit_ = Misfit{line.number, match.fit, std::move(match.carried), std::string(prompt) + "? "};
+        if (tellMisfit_) tellMisfit_();
+        return std::nullopt;
+    }
+    match.codes += kEnter;
+    return match.codes;
+}
+
+void replayAnswersFrom(AnswersReplay* replay) {
+    hookedReplay = replay;
+    setAnswerSupplier(replay ? supplyAnswer : nullptr);
+    // The help screen is the first to take a key; it is left as if one was pressed.
+    if (replay && replay->hasAnswers()) supplyKeystrokes(" ");
+}
+
+void saveAnswersInto(AnswersSaver* saver) {
+    hookedSaver = saver;
+    setAnswerHook(saver ? saveAnswer : nullptr);
+}
