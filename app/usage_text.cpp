@@ -4,7 +4,7 @@
 namespace {
 
 constexpr std::string_view kHelpText =
-    "Usage: pipehead [--record FILE]\n"
+    "Usage: pipehead [--record FILE] [--answers FILE] [--save-answers FILE]\n"
     "       pipehead -h | --help | --version\n"
     "\n"
     "A full-screen calculator of head loss and pumping power for incompressible\n"
@@ -37,6 +37,13 @@ constexpr std::string_view kHelpText =
     "asked and at the end (F10, Ctrl+Break, end of input, error report). With\n"
     "a script, FILE - is standard output, before the final screen.\n"
     "\n"
+    "--save-answers FILE writes every answer as it is given, one line each: the\n"
+    "question as the screen shows it, with its \"? \", then the entry. --answers\n"
+    "FILE replays such a file (edited, say) before the keyboard takes over: at\n"
+    "each question its next line must carry that question, or the replay stops\n"
+    "there. To fix a typo: edit its line, then pipehead --answers old.txt\n"
+    "--save-answers new.txt, and carry on at the keyboard.\n"
+    "\n"
     "What is computed: the friction factor is one pass of the Colebrook\n"
     "iteration in natural-log form with the factor 0.86, not a converged\n"
     "solution (2.4 % high for 2.067 in steel at 100 gpm, up to about 25 % high\n"
@@ -47,11 +54,13 @@ constexpr std::string_view kHelpText =
     "\n"
     "Exit status: 0 after F10, Ctrl+Break or the end of the input; 5, 6 or 11\n"
     "after a run-time error report; 1 when the program cannot start; 2 for a\n"
-    "wrong argument or a FILE that cannot be opened; 3 when output or input\n"
-    "failed (the final screen, a --record write, this text or the version could\n"
+    "wrong argument, a FILE that cannot be opened or read, or one FILE for both\n"
+    "--answers and --save-answers; 3 when output or input failed (the final\n"
+    "screen, a --record or --save-answers write, this text or the version could\n"
     "not be written, or standard input could not be read; a message on standard\n"
     "error says why) unless an error report's number or a signal's status\n"
-    "applies; 128+n when ended by signal n.\n"
+    "applies; 4 when the --answers FILE did not fit (after all of those); 128+n\n"
+    "when ended by signal n.\n"
     "\n"
     "The manual page (man pipehead) and the README tell more.\n";
 

@@ -35,7 +35,7 @@ compare "exit statuses" README "$readme_statuses" "the manual page" "$manual_sta
 compare "exit statuses" README "$readme_statuses" "--help" "$help_statuses"
 
 # Options: those of the usage line, in the manual page's synopsis and in the README.
-options() { grep -oE '(^|[ [|])--?[a-z]+' | grep -oE -- '--?[a-z]+' | sort -u; }
+options() { grep -oE '(^|[ [|])--?[a-z][a-z-]*' | grep -oE -- '--?[a-z][a-z-]*' | sort -u; }
 help_options=$(sed -n '/^Usage:/,/^$/p' <<<"$help" | options)
 manual_options=$(sed -n '/^SYNOPSIS$/,/^[A-Z]/p' <<<"$manual" | options)
 [ -n "$help_options" ] || { echo "no usage line in --help" >&2; exit 1; }
