@@ -1,0 +1,43 @@
+// The real program run headless: a script on standard input (a pipe), its
+// standard output and error read until they close, its status; and a
+// scratch directory for the files a run writes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;  // 128 + signal for a death by a signal
+    std::string out, err;
+};
+
+struct Launch {
+    std::string input;
+    std::vector<std::string> args;
+    std::set<int> closed;  // standard descriptors closed before the exec
+    mode_t umask = 022;
+};
+
+// The program with `input` on standard input (a pipe, closed after it);
+// standard output and error are read until they close.
+ProgramRun runHeadless(const Launch& launch);
+ProgramRun runHeadless(std::string input, std::vector<std::string> args = {});
+
+// A directory of its own for each test, removed with what it holds.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
