@@ -40,14 +40,14 @@ TEST(AnswersFile, EveryCodeAnEntryHoldsIsWrittenAsItsGlyphAndComesBackAsItself) 
 
 TEST(AnswersFile, AnswersNoEntryCanHoldDoNotFit) {
     const char* answers[] = {
-        "1\u25D8",  // Backspace's glyph
-        "\u266A",   // Enter's
-        "\u2190",   // Esc's
-        "\u20AC",   // a character the screen has no glyph for
-        "1\t2",     // a tab typed in an editor
-        "1\r2",     // a CR inside the line
-        "\xFF",     // not UTF-8
-        "\xE2\x97", // a character cut short
+        "1\u25D8",   // Backspace's glyph
+        "\u266A",    // Enter's
+        "\u2190",    // Esc's
+        "\u20AC",    // a character the screen has no glyph for
+        "1\t2",      // a tab typed in an editor
+        "1\r2",      // a CR inside the line
+        "\xFF",      // not UTF-8
+        "\xE2\x97",  // a character cut short
     };
     for (const char* answer : answers) {
         const AnswerMatch match = matchAnswer(std::string("gpm? ") + answer, "gpm");
@@ -186,7 +186,6 @@ TEST_F(AnswersReplayTest, KeysTypedMeanwhileWaitUntilTheFileIsUsedUp) {
     expectLeft(5, "Length (feet)?           107");  // the sum so far; the next length awaited
     EXPECT_EQ(status_, 0);
 }
-
 
 TEST_F(AnswersReplayTest, CtrlBreakDuringTheReplayEndsTheRunAtOnce) {
     setQuestionHook([](std::string_view) {

@@ -4,6 +4,7 @@
 // option errors, a failed write, and a replay at a terminal that the user
 // carries on from.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,11 +68,11 @@ TEST(SavedAnswers, OfTheWorkedDialoguesReplayToTheirScreenStatusAndRecord) {
     const std::string two = " " + std::string(kWorkedFirstSection) + "y\r" + std::string(kWorkedSecondSection) +
                             std::string(kWorkedPumping) + std::string(kWorkedNewFlow);
     const std::string cases[] = {
-        " " + std::string(kWorkedFirstSection),                                // ends at "More pipe"
-        " " + std::string(kWorkedFirstSection) + std::string(xterm::kF10),     // F10 ends it before its question
-        two + "y\r200\r" + std::string(xterm::kCtrlBreak),                     // Ctrl+\ at "New gpm"
-        two + "n\r" + std::string(kWorkedFirstSection) + "n\r0\r",              // the restart after "New gpm"
-        " 0\r100\r\r\r\r100\r\r\rs\ry\r60\r",                                   // an error report (11)
+        " " + std::string(kWorkedFirstSection),                             // ends at "More pipe"
+        " " + std::string(kWorkedFirstSection) + std::string(xterm::kF10),  // F10 ends it before its question
+        two + "y\r200\r" + std::string(xterm::kCtrlBreak),                  // Ctrl+\ at "New gpm"
+        two + "n\r" + std::string(kWorkedFirstSection) + "n\r0\r",          // the restart after "New gpm"
+        " 0\r100\r\r\r\r100\r\r\rs\ry\r60\r",                               // an error report (11)
     };
     for (const std::string& keys : cases) {
         SCOPED_TRACE(keys);
@@ -97,13 +98,13 @@ std::string generatedDialogue(unsigned seed) {
     for (std::size_t end; (end = base.find('\r', start)) != std::string::npos; start = end + 1) {
         std::string entry = base.substr(start, end - start);
         if (chance(10)) entry = swaps[random() % swaps.size()];
-        if (chance(15) && !entry.empty()) keys += "9\x7f";                                  // Backspace
-        if (chance(10) && !entry.empty()) keys += "8\b";                                    // Ctrl+H
-        if (chance(10) && entry.size() >= 2) keys += "77\x1b";                              // Esc
-        if (chance(8)) entry += "\x01";                                                     // Ctrl+A, code 1
-        if (chance(8)) entry += "\x03";                                                     // Ctrl+C, code 3
-        if (chance(8)) entry += "\x1b[H";                                                   // Home: code 0
-        if (chance(5)) entry += "\xc3\xa9";                                                 // é
+        if (chance(15) && !entry.empty()) keys += "9\x7f";      // Backspace
+        if (chance(10) && !entry.empty()) keys += "8\b";        // Ctrl+H
+        if (chance(10) && entry.size() >= 2) keys += "77\x1b";  // Esc
+        if (chance(8)) entry += "\x01";                         // Ctrl+A, code 1
+        if (chance(8)) entry += "\x03";                         // Ctrl+C, code 3
+        if (chance(8)) entry += "\x1b[H";                       // Home: code 0
+        if (chance(5)) entry += "\xc3\xa9";                     // é
         keys += entry + "\r";
     }
     if (chance(30)) keys += std::string(xterm::kF10);
@@ -121,7 +122,11 @@ TEST(SavedAnswers, OfGeneratedDialoguesReplayToTheirScreenStatusAndRecord) {
 
 TEST(SavedAnswers, HoldTheQuestionsAsShownAndTheEntriesAsTheyStoodAtEnter) {
     ScratchDir dir;
-    const Outcome o = runSaving(dir, " 2.0\x7f" "67\r1\x1b" "100\r7\x01\x1b[H\r" + std::string(xterm::kF10));
+    const Outcome o = runSaving(dir,
+                                " 2.0\x7f"
+                                "67\r1\x1b"
+                                "100\r7\x01\x1b[H\r" +
+                                    std::string(xterm::kF10));
     EXPECT_EQ(o.answers,
               "# pipehead V answers, DATE\n"
               "Pipe ID (inches)? 2.67\n"
@@ -209,10 +214,11 @@ TEST(AnswersThatDoNotFit, ALineWithoutAQuestionOrWithACodeNoEntryHolds) {
     run = runHeadless(std::string(xterm::kF10), {"--answers", file});
     EXPECT_EQ(run.status, 4);
     // Lines left unread when an error report ends the run are no misfit.
-    writeFile(file, "Pipe ID (inches)? 0\nLength (feet)? 1\nLength (feet)?\nValve K/ff?\nspecific K=?\n"
-                    "Gpm thru pipe? 100\nEquipment head (feet)?\nElevation change (feet)?\n"
-                    "Pipe type: comm Steel, drawn Tubing, Other (s,t,o)? s\nIs the fluid water (y/n)? y\n"
-                    "Temperature, F? 60\nnonsense\n");
+    writeFile(file,
+              "Pipe ID (inches)? 0\nLength (feet)? 1\nLength (feet)?\nValve K/ff?\nspecific K=?\n"
+              "Gpm thru pipe? 100\nEquipment head (feet)?\nElevation change (feet)?\n"
+              "Pipe type: comm Steel, drawn Tubing, Other (s,t,o)? s\nIs the fluid water (y/n)? y\n"
+              "Temperature, F? 60\nnonsense\n");
     run = runHeadless("", {"--answers", file});
     EXPECT_EQ(run.status, 11);
     EXPECT_EQ(run.err, "");
@@ -311,3 +317,28 @@ TEST(AnswersAtATerminal, ReplayThenTheUserTypesOn) {
 }
 
 }  // namespace
+
+// A signal that ends the run tells what the end would have told: here a
+// saved answer that could not be written and a line that did not fit, once
+// each, in that order.
+TEST(AnswersAtATerminal, ASignalThatEndsTheRunTellsTheMessagesOfTheEnd) {
+    ScratchDir dir;
+    const std::string answers = dir.file("answers.txt");
+    writeFile(answers, "Pipe ID (inches)? 2.067\nMore pipe (y/n) ? y\n");
+    PtySession::Options options;
+    options.args = {"--answers", answers, "--save-answers", "/dev/full"};
+    PtySession s(options);
+    ASSERT_TRUE(s.waitForText(5, 1, "Length (feet)? ")) << s.screenDump();
+    s.signal(SIGTERM);
+    const RunEnd end = s.waitForEnd();
+    EXPECT_TRUE(end.bySignal);
+    EXPECT_EQ(end.status, 128 + SIGTERM);
+    const std::string written = "pipehead: cannot write the saved answers '/dev/full': No space left on device";
+    const std::string misfit = "pipehead: the answers '" + answers + "' do not fit at line 2";
+    const std::size_t first = s.output().find(written), second = s.output().find(misfit);
+    ASSERT_NE(first, std::string::npos) << s.output();
+    ASSERT_NE(second, std::string::npos) << s.output();
+    EXPECT_LT(first, second);
+    EXPECT_EQ(s.output().find(written, first + 1), std::string::npos) << "told once";
+    EXPECT_EQ(s.output().find(misfit, second + 1), std::string::npos) << "told once";
+}

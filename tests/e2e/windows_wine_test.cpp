@@ -223,6 +223,49 @@ TEST(WineStatus, FailuresEndAsOnLinux) {
     }
 }
 
+// --save-answers and --answers: a file saved by the Linux build replays on
+// Windows to the same screen and status, and is saved again alike (the
+// dates aside); a line that does not fit gives status 4 on both.
+TEST(WineAnswers, SaveAndReplayAsOnLinux) {
+    REQUIRE_WINE(w);
+    const std::string keys = " " + kFirst +
+                             "y\r4.0\x7f"
+                             "26\r2\x01\x1b[H\r" +
+                             kF10;
+    const std::string saved = tempPath("saved.txt"), linuxAgain = tempPath("linux.txt"),
+                      windowsAgain = tempPath("windows.txt");
+    runWithInput({PIPEHEAD_BINARY, "--save-answers", saved}, keys);
+    const ScriptEnd onLinux = runWithInput({PIPEHEAD_BINARY, "--answers", saved, "--save-answers", linuxAgain}, "");
+    const ScriptEnd onWindows = runWithInput({w.wine, w.exe, "--answers", saved, "--save-answers", windowsAgain}, "");
+    EXPECT_EQ(onLinux.status, 0);
+    EXPECT_EQ(onWindows.status, onLinux.status);
+    EXPECT_EQ(onWindows.out, onLinux.out);
+    const std::regex date("answers, [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} [-+][0-9]{4}\n");
+    const std::string linuxAnswers = std::regex_replace(fileText(linuxAgain), date, "answers, DATE\n");
+    EXPECT_NE(linuxAnswers.find("Length (feet)? 2\u263A\u2400\n"), std::string::npos) << linuxAnswers;
+    EXPECT_EQ(std::regex_replace(fileText(windowsAgain), date, "answers, DATE\n"), linuxAnswers);
+
+    std::ofstream(saved, std::ios::binary) << "Pipe ID (inches)? 2\nMore pipe (y/n) ? y\n";
+    const auto linuxEnd = statusAndMessage({PIPEHEAD_BINARY, "--answers", saved}, "/dev/null");
+    const auto windowsEnd = statusAndMessage({w.wine, w.exe, "--answers", saved}, "/dev/null");
+    EXPECT_EQ(linuxEnd.first, 4) << linuxEnd.second;
+    EXPECT_EQ(windowsEnd.first, 4);
+    EXPECT_EQ(std::regex_replace(windowsEnd.second, std::regex("\r\n"), "\n"), linuxEnd.second);
+
+    // One file for both options, also by another name: refused, the file kept.
+    ::unlink(linuxAgain.c_str());
+    ASSERT_EQ(::link(saved.c_str(), linuxAgain.c_str()), 0);
+    for (const std::string& other : {saved, linuxAgain}) {
+        const auto refused =
+            statusAndMessage({w.wine, w.exe, "--answers", saved, "--save-answers", other}, "/dev/null");
+        EXPECT_EQ(refused.first, 2) << refused.second;
+        EXPECT_EQ(std::regex_replace(refused.second, std::regex("\r\n"), "\n"),
+                  "pipehead: --answers '" + saved + "' and --save-answers '" + other + "' are the same file\n");
+    }
+    EXPECT_EQ(fileText(saved), "Pipe ID (inches)? 2\nMore pipe (y/n) ? y\n");
+    for (const std::string& f : {saved, linuxAgain, windowsAgain}) ::unlink(f.c_str());
+}
+
 // Takes a session from the start through the first worked section to the
 // "More pipe" question; the screen's rows then.
 std::vector<std::string> firstSectionAtATerminal(PtySession& s) {
