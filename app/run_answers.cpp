@@ -115,8 +115,8 @@ std::string savedName() { return "the saved answers '" + printableName(savePath)
 std::string quoted(std::string_view text) { return '"' + printableName(text) + '"'; }
 
 std::string misfitText(const AnswersReplay::Misfit& m) {
-    std::string text = "pipehead: the answers '" + printableName(replayPath) + "' do not fit at line " +
-                       std::to_string(m.line) + ": ";
+    std::string text =
+        "pipehead: the answers '" + printableName(replayPath) + "' do not fit at line " + std::to_string(m.line) + ": ";
     switch (m.why) {
         case AnswerFit::kCodeNotHeld:
             text += "its answer to " + quoted(m.asked) +
