@@ -38,13 +38,13 @@ complain() {
 }
 
 # The fenced block that follows the first line holding the text $1, without
-# its fences.
+# its fences and without the indent of its fences (a block in a list item).
 block_after() {
     mark=$1 awk '
         !found && index($0, ENVIRON["mark"]) { found = 1; next }
-        found == 1 && /^```/ { found = 2; next }
-        found == 2 && /^```/ { exit }
-        found == 2 { print }' "$guide"
+        found == 1 && /^ *```/ { found = 2; indent = index($0, "`") - 1; next }
+        found == 2 && /^ *```/ { exit }
+        found == 2 { print substr($0, indent + 1) }' "$guide"
 }
 # The dates of the record's captions do not repeat.
 undated() { sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}/DATE/'; }
@@ -121,7 +121,7 @@ tr '\n' ' ' <"$guide" | sed -E 's/ +/ /g' | grep -oE '\*Worked run:\* [^=]*= [0-
 [ -s "$work/sums" ] || complain "no worked numbers"
 while IFS= read -r sum; do
     result=${sum##*= }
-    expression=$(sed -E 's/ = [^=]*$//; s/×/*/g; s/÷/\//g; s/−/-/g; s/²/^2/g; s/⁴/^4/g' <<<"$sum")
+    expression=$(sed -E 's/ = [^=]*$//; s/×/*/g; s/÷/\//g; s/−/-/g; s/²/^2/g; s/³/^3/g; s/⁴/^4/g' <<<"$sum")
     LC_ALL=C awk "BEGIN { v = $expression; r = $result; d = v - r; if (d < 0) d = -d; if (r < 0) r = -r; exit !(d <= 1e-6 * r) }" ||
         complain "'$sum' does not come out"
     grep -qF -- "$result" "$work/screens" || complain "$result is on no screen of the worked run"
