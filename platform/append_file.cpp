@@ -41,8 +41,10 @@ int AppendFile::open(const std::string& path) {
 }
 
 // An append-only handle cannot set the file's end: a second handle that may
-// write empties it, and the first one goes on appending.
-bool AppendFile::truncate(int, const std::string& path) {
+// write empties it, and the first one goes on appending. Only a file on a
+// disk has contents to empty (NUL or a pipe has none).
+bool AppendFile::truncate(int fd, const std::string& path) {
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) return true;
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
