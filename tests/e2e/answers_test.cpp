@@ -286,8 +286,9 @@ TEST(SavedAnswersFile, AFailedWriteLetsTheRunGoOnAndEndsWithStatus3) {
 }
 
 // At a terminal: the replay leaves the help screen and types its answers,
-// keys typed meanwhile wait for the question after the file, and the user
-// carries on from there; the saved file gets every answer.
+// keys typed meanwhile wait for the question after the file (the order
+// itself is shown with the console's queue in answers_file_test.cpp), and
+// the user carries on from there; the saved file gets every answer.
 TEST(AnswersAtATerminal, ReplayThenTheUserTypesOn) {
     ScratchDir dir;
     const std::string answers = dir.file("answers.txt"), saved = dir.file("saved.txt");
@@ -301,7 +302,12 @@ TEST(AnswersAtATerminal, ReplayThenTheUserTypesOn) {
         o.args = {"--answers", answers, "--save-answers", saved};
         return o;
     }());
-    session.send("60\r");  // typed while the program starts and replays
+    // Typed as soon as the terminal is the program's (raw mode: keys typed
+    // before are the shell's, its line discipline turns Enter into a line
+    // feed): while the replay runs or just after, it lands at the question
+    // after the file.
+    ASSERT_TRUE(session.waitUntil([&] { return (session.modes().c_lflag & ICANON) == 0; }));
+    session.send("60\r");
     ASSERT_TRUE(session.waitForText(17, 1, "More pipe (y/n) ? ")) << session.screenDump();
     const ProgramRun headless = runHeadless(" " + std::string(kWorkedFirstSection));
     std::string rows;
