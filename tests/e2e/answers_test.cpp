@@ -315,7 +315,7 @@ TEST(AnswersAtATerminal, ReplayThenTheUserTypesOn) {
     EXPECT_EQ(rows, headless.out);
     session.send("n\r");
     ASSERT_TRUE(session.waitForText(19, 1, "Pump efficiency %=? ")) << session.screenDump();
-    session.send(std::string("\r") + std::string(xterm::kF10));
+    session.send(std::string(xterm::kF10) + "\r");  // F10 acts once the entry is finished
     const RunEnd end = session.waitForEnd();
     EXPECT_TRUE(end.ended);
     EXPECT_EQ(end.status, 0);
