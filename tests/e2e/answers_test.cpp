@@ -50,11 +50,12 @@ Outcome runSaving(const ScratchDir& dir, const std::string& keys, std::vector<st
 
 // The file saved from `keys`, replayed with nothing on standard input, gives
 // what the keys cut after their last Enter give, and saves the same answers.
-void expectReplayGivesTheKeys(const std::string& keys) {
+// The status of the run.
+int expectReplayGivesTheKeys(const std::string& keys) {
     ScratchDir dir;
     const Outcome typed = runSaving(dir, keys);
     const std::string saved = dir.file("saved.txt");
-    ASSERT_EQ(::rename(dir.file("answers.txt").c_str(), saved.c_str()), 0);
+    EXPECT_EQ(::rename(dir.file("answers.txt").c_str(), saved.c_str()), 0);
     const Outcome cut = runSaving(dir, cutAfterLastEnter(keys));
     const Outcome replayed = runSaving(dir, "", {"--answers", saved});
     EXPECT_EQ(replayed.run.out, cut.run.out);
@@ -62,6 +63,7 @@ void expectReplayGivesTheKeys(const std::string& keys) {
     EXPECT_EQ(replayed.run.err, "");
     EXPECT_EQ(replayed.record, cut.record);
     EXPECT_EQ(replayed.answers, typed.answers);
+    return cut.run.status;
 }
 
 TEST(SavedAnswers, OfTheWorkedDialoguesReplayToTheirScreenStatusAndRecord) {
@@ -84,8 +86,9 @@ TEST(SavedAnswers, OfTheWorkedDialoguesReplayToTheirScreenStatusAndRecord) {
 // Backspace and Ctrl+H over a mistyped character, Esc over a mistyped entry,
 // control characters and code 0 (Home) kept in an entry, a character outside
 // ASCII, wrong answers that take other ways, and an end by F10 or Ctrl+\.
-// A mistake is never longer than the entry typed after it, so no erasure
-// leaves blanks over other text (which a replay would not leave).
+// Every fourth one ends in an error report. A mistake is never longer than
+// the entry typed after it, so no erasure leaves blanks over other text
+// (which a replay would not leave).
 std::string generatedDialogue(unsigned seed) {
     std::mt19937 random(seed);
     auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
@@ -98,6 +101,7 @@ std::string generatedDialogue(unsigned seed) {
     for (std::size_t end; (end = base.find('\r', start)) != std::string::npos; start = end + 1) {
         std::string entry = base.substr(start, end - start);
         if (chance(10)) entry = swaps[random() % swaps.size()];
+        if (seed % 4 == 0 && entry == "4.026") entry = "0";     // an error report in the second section
         if (chance(15) && !entry.empty()) keys += "9\x7f";      // Backspace
         if (chance(10) && !entry.empty()) keys += "8\b";        // Ctrl+H
         if (chance(10) && entry.size() >= 2) keys += "77\x1b";  // Esc
@@ -113,11 +117,13 @@ std::string generatedDialogue(unsigned seed) {
 }
 
 TEST(SavedAnswers, OfGeneratedDialoguesReplayToTheirScreenStatusAndRecord) {
+    int errorReports = 0;
     for (unsigned seed = 1; seed <= 16; ++seed) {
         const std::string keys = generatedDialogue(seed);
         SCOPED_TRACE("seed " + std::to_string(seed));
-        expectReplayGivesTheKeys(keys);
+        if (expectReplayGivesTheKeys(keys) != 0) ++errorReports;
     }
+    EXPECT_GE(errorReports, 4) << "the error reports are part of the table";
 }
 
 TEST(SavedAnswers, HoldTheQuestionsAsShownAndTheEntriesAsTheyStoodAtEnter) {
@@ -135,8 +141,8 @@ TEST(SavedAnswers, HoldTheQuestionsAsShownAndTheEntriesAsTheyStoodAtEnter) {
     EXPECT_EQ(o.run.status, 0);
 }
 
-// The keys with the `n`th entry of the first "prompt" changed to `to`, and
-// the saved file with that line changed likewise.
+// The second section's length changed from 250 to 310, in the keys and in
+// the saved file alike.
 TEST(SavedAnswers, WithOneAnswerChangedGiveTheScreenOfTheKeysWithThatAnswerChanged) {
     const std::string before = " " + std::string(kWorkedFirstSection) + "y\r";
     const std::string keys = before + std::string(kWorkedSecondSection) + std::string(kWorkedPumping);
