@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/write_all.h"
+#include "platform/append_whole.h"
 
 #ifdef _WIN32
 namespace {
@@ -100,7 +100,7 @@ AppendFile::~AppendFile() {
 
 bool AppendFile::append(std::string_view text) {
     if (failed()) return false;
-    if (writeAll(fd_, text.data(), text.size())) return true;
+    if (appendWhole(fd_, text.data(), text.size())) return true;
     error_ = errno;
     if (tellFailure_) tellFailure_(error_);
     return false;

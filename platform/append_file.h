@@ -5,7 +5,9 @@
 // Opened for appending, created (mode 0666 less the umask) when missing,
 // never truncated on opening. Each text is one write() in append mode, so
 // it is in the file even when the program is killed a moment later, and two
-// programs appending to one file never mix their texts. A write that fails
+// programs appending to one file never mix their texts. A text is in the
+// file whole or not at all: one that a full disk cuts short is taken back
+// out (platform/append_whole.h). A write that fails
 // is not tried again and nothing more is written (a file with a gap is not
 // continued); the failure is kept for the end, and told once.
 #pragma once
@@ -30,7 +32,8 @@ public:
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
-    // Appends `text` with one write (unless the system takes less at once).
+    // Appends `text` with one write (unless the system takes less at once),
+    // whole or not at all.
     // False once a write has failed, this one or an earlier one.
     bool append(std::string_view text);
 

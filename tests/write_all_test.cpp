@@ -1,17 +1,25 @@
 // Writing a whole buffer: a descriptor that takes nothing for now is waited
 // on (never cut short, never spun on), a limit on that wait is kept, and a
-// failure says why.
+// failure says why. Appending a record's entry: whole or not at all, under
+// the lock other writers take.
 #include "platform/write_all.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include "platform/append_whole.h"
 
 namespace {
 
@@ -87,6 +95,87 @@ TEST(WriteAll, AFailureLeavesItsReasonInErrno) {
         EXPECT_EQ(errno, c.error) << c.what;
     }
     ::close(full);
+}
+
+// ------------------------------------------------------------ whole entries
+
+class ScratchFile {
+public:
+    ScratchFile() {
+        std::string templ = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/appendXXXXXX");
+        const int fd = ::mkstemp(templ.data());
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+        path_ = templ;
+    }
+    ~ScratchFile() { ::unlink(path_.c_str()); }
+    const std::string& path() const { return path_; }
+    int openAppending() const { return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC); }
+    std::string text() const {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
+
+private:
+    std::string path_;
+};
+
+// The file-size limit makes the kernel take part of an entry and refuse the
+// rest (EFBIG, as a full disk gives ENOSPC): a short write, seeded where the
+// test wants it. Run in a child, which alone gets the limit.
+TEST(AppendWhole, AnEntryCutShortIsTakenBackOutAndTheNextOneThatFitsIsWritten) {
+    ScratchFile file;
+    const std::string before = "== another program's snapshot\n";
+    file.write(before);
+    const std::string big(4096, 'x'), small = "== a snapshot that fits\n";
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(before.size() + 100), RLIM_INFINITY};
+        const int fd = file.openAppending();
+        int results[3] = {-1, -1, -1};
+        if (fd >= 0 && ::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+            results[0] = appendWhole(fd, big.data(), big.size());
+            results[1] = errno;
+            results[2] = appendWhole(fd, small.data(), small.size());
+        }
+        ::_exit(::write(report[1], results, sizeof results) == sizeof results ? 0 : 1);
+    }
+    ::close(report[1]);
+    int results[3] = {-1, -1, -1};
+    EXPECT_EQ(::read(report[0], results, sizeof results), static_cast<ssize_t>(sizeof results));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(results[0], 0) << "the entry that does not fit fails";
+    EXPECT_EQ(results[1], EFBIG);
+    EXPECT_EQ(results[2], 1);
+    EXPECT_EQ(file.text(), before + small) << "no part of the entry that did not fit is left";
+}
+
+// Another writer holding the lock (another pipehead in the middle of its
+// snapshot) is waited for: nothing is written until it lets go.
+TEST(AppendWhole, WaitsForAnotherWriterThatHoldsTheLock) {
+    ScratchFile file;
+    const int other = file.openAppending();
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const int fd = file.openAppending();
+    ASSERT_GE(fd, 0);
+    bool ok = false;
+    std::thread writer([&] { ok = appendWhole(fd, "mine\n", 5); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(file.text(), "") << "written while another writer held the lock";
+    ASSERT_EQ(::write(other, "theirs\n", 7), 7);
+    ::flock(other, LOCK_UN);
+    writer.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(file.text(), "theirs\nmine\n");
+    ::close(fd);
+    ::close(other);
 }
 
 }  // namespace
