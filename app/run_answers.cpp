@@ -137,7 +137,6 @@ bool openAnswers(const std::string& replayFile, const std::string& saveFile) {
     replayPath = replayFile;
     savePath = saveFile;
     if (replayPath.empty() && savePath.empty()) return true;
-    openStandardDescriptors();
     int replayFd = -1;
     bool opened = replayPath.empty() || readReplay(replayFd);
     if (opened && !savePath.empty()) opened = openSave(replayFd);

@@ -27,9 +27,40 @@ bool descriptorClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EB
 constexpr const char* kNullDevice = "/dev/null";
 #endif
 
+// A closed standard descriptor would be the first one free: a file opened
+// for the run would take it, and the screen or a message meant for it would
+// land in the file. So /dev/null stands in for each that is closed while the
+// files are opened, and is closed again after: a closed standard input or
+// output is then reported as it is without them.
+class StandInsForClosedDescriptors {
+public:
+    StandInsForClosedDescriptors() {
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+            if (!descriptorClosed(fd)) continue;
+            const int null = ::open(kNullDevice, O_RDWR);
+            if (null < 0) continue;
+            if (null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+            standIn_[fd] = true;
+        }
+    }
+    ~StandInsForClosedDescriptors() {
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+            if (standIn_[fd]) ::close(fd);
+    }
+    StandInsForClosedDescriptors(const StandInsForClosedDescriptors&) = delete;
+    StandInsForClosedDescriptors& operator=(const StandInsForClosedDescriptors&) = delete;
+
+private:
+    bool standIn_[STDERR_FILENO + 1] = {};
+};
+
 }  // namespace
 
 bool openRunFiles(const CommandLine& line, bool interactive) {
+    const StandInsForClosedDescriptors standIns;
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return false;
     return openAnswers(line.answersPath, line.saveAnswersPath);
 }
@@ -49,17 +80,6 @@ void setEndNoticeHolder(EndNoticeHolder holder) { noticeHolder = holder; }
 void keepEndNotice(const std::string& message) {
     noticeTexts.push_back((noticeTexts.empty() ? std::string() : noticeTexts.back()) + message);
     if (noticeHolder) noticeHolder(&noticeTexts.back());
-}
-
-void openStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (!descriptorClosed(fd)) continue;
-        const int null = ::open(kNullDevice, O_RDWR);
-        if (null >= 0 && null != fd) {
-            ::dup2(null, fd);
-            ::close(null);
-        }
-    }
 }
 
 std::string printableName(std::string_view name) {

@@ -11,8 +11,10 @@
 
 #include "app/command_line.h"
 
-// Opens every file `line` names; false, with a message on standard error
-// naming the file and the reason, when one cannot be had (status 2).
+// Opens every file `line` names, each on a descriptor above the standard
+// ones, which stay as they were (a closed one stays closed); false, with a
+// message on standard error naming the file and the reason, when one cannot
+// be had (status 2).
 bool openRunFiles(const CommandLine& line, bool interactive);
 // Feeds them from now on (the locale set: the record's glyphs follow it).
 void startRunFiles();
@@ -29,11 +31,6 @@ using EndNoticeHolder = void (*)(const std::string* messages);
 void setEndNoticeHolder(EndNoticeHolder holder);
 // A message (a line, its line end included) for the end notice.
 void keepEndNotice(const std::string& message);
-
-// Standard descriptors closed at start are opened onto /dev/null, so that a
-// file opened for the run never takes one of them (the screen or a message
-// meant for it would land in the file).
-void openStandardDescriptors();
 
 // A file's name as a message shows it: control bytes as octal escapes, so a
 // name cannot steer the terminal the message lands on.

@@ -43,7 +43,6 @@ bool openRecording(const std::string& path, bool interactive) {
         recordFd = STDOUT_FILENO;
         return true;
     }
-    openStandardDescriptors();
     recordFd = RunRecord::open(path);
     if (recordFd < 0) {
         reportCannotOpen(std::strerror(errno));

@@ -8,10 +8,9 @@
 
 #include <string>
 
-// Opens the record `path` ("-": standard output, for a headless run only),
-// standard descriptors closed at start being opened onto /dev/null first so
-// that the record never takes one of them. False, with a message on standard
-// error naming the file and the reason, when it cannot be had.
+// Opens the record `path` ("-": standard output, for a headless run only);
+// openRunFiles keeps it off the standard descriptors. False, with a message
+// on standard error naming the file and the reason, when it cannot be had.
 bool openRecording(const std::string& path, bool interactive);
 
 // Snapshots at the questions from now on (the locale set: the glyphs follow it).

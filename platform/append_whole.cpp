@@ -41,8 +41,7 @@ bool appendWhole(int fd, const void* data, std::size_t size) {
     const bool ok = writeAll(fd, data, size, kWaitForever, &written);
     const int error = errno;
     if (!ok && written > 0 && start >= 0) {
-        while (::ftruncate(fd, start) != 0 && errno == EINTR) {
-        }
+        while (::ftruncate(fd, start) != 0 && errno == EINTR) {}
     }
     if (locked) ::flock(fd, LOCK_UN);
     errno = error;

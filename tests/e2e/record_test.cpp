@@ -263,6 +263,30 @@ TEST(RecordFile, NeverLandsOnAStandardDescriptorClosedAtStart) {
     EXPECT_EQ(snaps[1].screen, expected.out);
 }
 
+// A closed standard input or output is a failure the files of a run must not
+// hide: the same status and message as without them, and the record still
+// kept.
+TEST(RecordFile, AClosedInputOrOutputIsReportedAsWithoutARecord) {
+    const std::string keys = " " + std::string(kWorkedFirstSection) + "n\r";
+    for (const char* option : {"--record", "--save-answers"}) {
+        for (int closed : {0, 1}) {
+            SCOPED_TRACE(std::string(option) + (closed == 0 ? ", standard input closed" : ", standard output closed"));
+            ScratchDir dir;
+            const std::string file = dir.file("run.txt");
+            const ProgramRun plain = runHeadless(Launch{keys, {}, {closed}, 022});
+            const ProgramRun recorded = runHeadless(Launch{keys, {option, file}, {closed}, 022});
+            EXPECT_EQ(plain.status, 3);
+            EXPECT_EQ(recorded.status, plain.status);
+            EXPECT_EQ(recorded.err, plain.err);
+            EXPECT_EQ(recorded.out, plain.out);
+            if (std::string_view(option) != "--record") continue;
+            const std::vector<Snapshot> snaps = snapshotsOf(readFile(file));
+            ASSERT_FALSE(snaps.empty());
+            EXPECT_EQ(snaps.back().screen, closed == 0 ? plain.out : runHeadless(keys).out);
+        }
+    }
+}
+
 // ------------------------------------------------------------ failures
 
 struct FailureCase {
