@@ -249,7 +249,8 @@ void TerminalRenderer::composeFrame(const Screen& screen, bool whole, std::uint3
     placeCursor(screen);
 }
 
-// Blanks the whole terminal, beyond the grid too, in a black background.
+// Blanks the whole terminal, beyond the grid too (in a black background where
+// the terminal erases in the current one).
 void TerminalRenderer::erase(const Screen& screen) {
     setPen(penFor(visual(ScreenCell{' ', screen.currentAttribute})));
     out_ += "\x1b[H\x1b[2J";
@@ -265,12 +266,16 @@ void TerminalRenderer::erase(const Screen& screen) {
 
 // Where the terminal erases in its default background rather than the
 // current one, the erased terminal is painted in the pen's background
-// (black) cell by cell: every row in full, from the top left, the rows
-// joined by CR LF, and the last left with its wrap pending, so nothing
-// scrolls. The cursor is then placed afresh.
+// (black) cell by cell: from the top left, the grid and a margin as wide and
+// as tall again (kPaintRows x kPaintCols), or the whole terminal when it is
+// no larger, so a window of a usual size is black throughout and a huge one
+// costs no more than that. The rows are joined by CR LF, the terminal's last
+// left with its wrap pending, so nothing scrolls. The cursor is then placed
+// afresh.
 void TerminalRenderer::paintBlanks() {
-    const std::string row(static_cast<std::size_t>(termCols_), ' ');
-    for (int r = 1; r <= termRows_; ++r) {
+    const int rows = std::min(termRows_, kPaintRows);
+    const std::string row(static_cast<std::size_t>(std::min(termCols_, kPaintCols)), ' ');
+    for (int r = 1; r <= rows; ++r) {
         if (r > 1) out_ += "\r\n";
         out_ += row;
     }

@@ -24,8 +24,9 @@
 //                   background: the clear of the screen, and the start of a repaint;
 //                   where TERM says the terminal erases in its default background
 //                   instead (screen, screen-*, screen.*), followed by blanks in black over
-//                   the whole terminal, row by row, joined by CR LF (with colour
-//                   only: under NO_COLOR nothing is painted)
+//                   the top left of the terminal, at most 160x50 (the grid and as much
+//                   again each way), row by row, joined by CR LF (with colour only:
+//                   under NO_COLOR nothing is painted)
 //
 // and, from restoreTerminal() at the end, its reset bytes and the cursor's
 // last move (raw_mode.h). No alternate screen, no scrolling region, no
@@ -127,6 +128,7 @@ private:
     void setPen(CellAttribute want);
 
     static constexpr int kLastFrameWaitMs = 100;
+    static constexpr int kPaintRows = 2 * kScreenRows, kPaintCols = 2 * kScreenCols;
 
     struct OwnFd {
         int fd;

@@ -214,6 +214,10 @@ void PtySession::launch(const Options& options) {
             const rlimit limit{static_cast<rlim_t>(options.fileLimit), static_cast<rlim_t>(options.fileLimit)};
             ::setrlimit(RLIMIT_NOFILE, &limit);
         }
+        if (options.addressSpaceLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::dup2(slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);

@@ -49,6 +49,8 @@ public:
         std::vector<int> ignored;
         // A limit on the program's open files (0: none).
         int fileLimit = 0;
+        // A limit on the program's address space in bytes (0: none).
+        unsigned long long addressSpaceLimit = 0;
         // A file made the program's standard output instead of the terminal
         // (created or emptied; empty: the terminal).
         std::string outputFile;
@@ -72,6 +74,10 @@ public:
         }
         Options& limitFiles(int n) {
             fileLimit = n;
+            return *this;
+        }
+        Options& limitAddressSpace(unsigned long long bytes) {
+            addressSpaceLimit = bytes;
             return *this;
         }
         Options& showing(std::string bytes) {
