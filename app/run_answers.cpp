@@ -18,6 +18,9 @@
 #include "app/exit_status.h"
 #include "app/run_files.h"
 #include "platform/answers_file.h"
+#ifdef _WIN32
+#include "platform/windows/error_codes.h"
+#endif
 
 namespace {
 
@@ -45,6 +48,9 @@ bool readAll(int fd, std::string& contents) {
         const auto n = ::read(fd, buf, sizeof buf);
         if (n == 0) return true;
         if (n < 0) {
+#ifdef _WIN32
+            errno = errnoOfFailedCrtCall(true);
+#endif
             if (errno == EINTR) continue;
             return false;
         }
@@ -75,6 +81,9 @@ std::optional<FileIdentity> identityOf(int fd) {
 // The answers to replay, read whole; `fd` stays open for the comparison.
 bool readReplay(int& fd) {
     fd = ::open(replayPath.c_str(), kReadFlags);
+#ifdef _WIN32
+    if (fd < 0 && _doserrno != 0) errno = errnoOfFailedOpen(replayPath.c_str(), _doserrno);
+#endif
     std::string contents;
     if (fd < 0 || !readAll(fd, contents)) {
         reportFileError("read", "the answers", replayPath, errno);

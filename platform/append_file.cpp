@@ -6,6 +6,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "platform/windows/error_codes.h"
 #endif
 
 #include <cerrno>
@@ -16,23 +18,13 @@
 #include "platform/append_whole.h"
 
 #ifdef _WIN32
-namespace {
-
-int errnoOfWindowsError(DWORD error) {
-    return error == ERROR_ACCESS_DENIED                                     ? EACCES
-           : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-                                                                            : EIO;
-}
-
-}  // namespace
-
 // A handle with the right to append only: Windows then puts every write at
 // the end of the file whole, as O_APPEND does, also with other writers.
 int AppendFile::open(const std::string& path) {
     const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        errno = errnoOfWindowsError(GetLastError());
+        errno = errnoOfFailedOpen(path.c_str(), GetLastError());
         return -1;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
@@ -48,7 +40,7 @@ bool AppendFile::truncate(int fd, const std::string& path) {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        errno = errnoOfWindowsError(GetLastError());
+        errno = errnoOfFailedOpen(path.c_str(), GetLastError());
         return false;
     }
     CloseHandle(file);

@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <io.h>  // read(); a Windows descriptor never says "nothing yet"
+
+#include "platform/windows/error_codes.h"
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -72,6 +74,9 @@ ssize_t readWaiting(int fd, void* buf, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(fd, buf, size);
         if (n >= 0) return n;
+#ifdef _WIN32
+        errno = errnoOfFailedCrtCall(true);
+#endif
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
         waitReadable(fd);

@@ -169,9 +169,11 @@ TEST(WineRecord, KeepsTheSnapshotsTheLinuxBuildKeeps) {
     ::unlink(windowsFile.c_str());
 }
 
-// Runs `argv` with an empty standard input and standard output into
-// `outPath`; its status and what it wrote on standard error.
-std::pair<int, std::string> statusAndMessage(std::vector<std::string> argv, const char* outPath) {
+// Runs `argv` with standard input from `inPath` (empty: /dev/null) and
+// standard output into `outPath`; its status and what it wrote on standard
+// error.
+std::pair<int, std::string> statusAndMessage(std::vector<std::string> argv, const char* outPath,
+                                             const char* inPath = "/dev/null") {
     int err[2];
     EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
     std::vector<char*> args;
@@ -180,7 +182,7 @@ std::pair<int, std::string> statusAndMessage(std::vector<std::string> argv, cons
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(inPath, O_RDONLY);
         const int out = ::open(outPath, O_WRONLY);
         ::dup2(in, 0);
         ::dup2(out, 1);
@@ -199,24 +201,28 @@ std::pair<int, std::string> statusAndMessage(std::vector<std::string> argv, cons
 }
 
 // The statuses of what goes wrong, with their messages: a wrong argument
-// (2), a record that cannot be opened (2), a final screen that cannot be
-// written (3). Standard error is text on Windows: its lines end in CR LF.
+// (2), a record or answers that cannot be opened (2, a directory among
+// them), a final screen that cannot be written (3), standard input that
+// cannot be read (3). Standard error is text on Windows: its lines end in
+// CR LF.
 TEST(WineStatus, FailuresEndAsOnLinux) {
     REQUIRE_WINE(w);
     struct Failure {
         std::vector<std::string> args;
         const char* out;
         int status;
+        const char* in = "/dev/null";
     };
     for (const Failure& f :
          {Failure{{"--bogus"}, "/dev/null", 2}, Failure{{"--record", "/nonexistent/dir/record"}, "/dev/null", 2},
-          Failure{{}, "/dev/full", 3}, Failure{{"--help"}, "/dev/full", 3}}) {
+          Failure{{"--record", "/"}, "/dev/null", 2}, Failure{{"--answers", "/"}, "/dev/null", 2},
+          Failure{{}, "/dev/full", 3}, Failure{{"--help"}, "/dev/full", 3}, Failure{{}, "/dev/null", 3, "/"}}) {
         std::vector<std::string> onLinux = {PIPEHEAD_BINARY}, onWindows = {w.wine, w.exe};
         onLinux.insert(onLinux.end(), f.args.begin(), f.args.end());
         onWindows.insert(onWindows.end(), f.args.begin(), f.args.end());
-        const auto linuxEnd = statusAndMessage(onLinux, f.out);
-        const auto windowsEnd = statusAndMessage(onWindows, f.out);
-        const std::string what = (f.args.empty() ? "a run" : f.args[0]) + " into " + f.out;
+        const auto linuxEnd = statusAndMessage(onLinux, f.out, f.in);
+        const auto windowsEnd = statusAndMessage(onWindows, f.out, f.in);
+        const std::string what = (f.args.empty() ? "a run" : f.args[0]) + " into " + f.out + " from " + f.in;
         EXPECT_EQ(linuxEnd.first, f.status) << what << ": " << linuxEnd.second;
         EXPECT_EQ(windowsEnd.first, f.status) << what;
         EXPECT_EQ(std::regex_replace(windowsEnd.second, std::regex("\r\n"), "\n"), linuxEnd.second) << what;
@@ -264,6 +270,49 @@ TEST(WineAnswers, SaveAndReplayAsOnLinux) {
     }
     EXPECT_EQ(fileText(saved), "Pipe ID (inches)? 2\nMore pipe (y/n) ? y\n");
     for (const std::string& f : {saved, linuxAgain, windowsAgain}) ::unlink(f.c_str());
+}
+
+// A disk that fills in the middle of a snapshot (a small tmpfs, which only
+// root can mount): the write that fails names the full disk on both.
+TEST(WineStatus, ARecordOnADiskThatFillsNamesTheFullDisk) {
+    REQUIRE_WINE(w);
+    char dir[] = "/tmp/pipehead-small-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string mount = std::string("mount -t tmpfs -o size=64k tmpfs ") + dir + " 2>/dev/null";
+    if (::geteuid() != 0 || std::system(mount.c_str()) != 0) {
+        ::rmdir(dir);
+        GTEST_SKIP() << "no small file system to fill (mounting one needs root)";
+    }
+    struct Unmount {
+        const char* dir;
+        ~Unmount() {
+            std::system((std::string("umount ") + dir).c_str());
+            ::rmdir(dir);
+        }
+    } unmount{dir};
+    const std::string keys = " " + kFirst + "n\r0.8\r0.9\ry\r150\r" + kF10;
+    std::pair<int, std::string> ends[2];
+    for (int build = 0; build < 2; ++build) {
+        // 15 of the 16 pages taken: the first snapshot fits, the second
+        // fills the disk part of the way.
+        const std::string fill = std::string("head -c 60000 /dev/zero > ") + dir + "/fill && rm -f " + dir + "/run.txt";
+        ASSERT_EQ(std::system(fill.c_str()), 0);
+        std::vector<std::string> argv =
+            build == 0 ? std::vector<std::string>{PIPEHEAD_BINARY} : std::vector<std::string>{w.wine, w.exe};
+        argv.insert(argv.end(), {"--record", std::string(dir) + "/run.txt"});
+        char input[] = "/tmp/pipehead-keys-XXXXXX";
+        const int in = ::mkstemp(input);
+        ASSERT_EQ(::write(in, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        ::close(in);
+        ends[build] = statusAndMessage(argv, "/dev/null", input);
+        ::unlink(input);
+    }
+    const std::string message =
+        "pipehead: cannot write the record '" + std::string(dir) + "/run.txt': No space left on device\n";
+    EXPECT_EQ(ends[0].first, 3);
+    EXPECT_EQ(ends[0].second, message);
+    EXPECT_EQ(ends[1].first, 3);
+    EXPECT_EQ(std::regex_replace(ends[1].second, std::regex("\r\n"), "\n"), message);
 }
 
 // Takes a session from the start through the first worked section to the
