@@ -17,7 +17,6 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/x87_control.h"
 #include "platform/headless.h"
 #include "platform/renderer.h"
 #include "platform/windows/console_run.h"
@@ -55,9 +54,6 @@ int main(int argc, char** argv) {
     useBinaryStandardStreams();
     CommandLine line;
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;
-    // The digits need the x87 unit at 64-bit precision, which 64-bit Windows
-    // may not start it at; the reset sets it again at every calculation.
-    if (!setExtendedPrecision()) failWindowsStartup("No DOS 2.0+");
     const bool interactive = standardInputIsConsole();
     if (!openRunFiles(line, interactive)) return kBadArguments;
     std::set_terminate(onTerminate);

@@ -32,7 +32,7 @@ void BM_formatDouble(benchmark::State& state) {
     const auto values = sampleValues();
     std::size_t i = 0;
     for (auto _ : state) {
-        const long double v = static_cast<long double>(values[i++ & 1023]) / 3.0L;
+        const numeric::Ext v = numeric::Ext(values[i++ & 1023]) / 3;
         benchmark::DoNotOptimize(formatDouble(v));
     }
 }

@@ -75,7 +75,7 @@ inline void text(std::string_view t) {
 // one value shown in double precision.
 enum class Digits { kSingle, kDouble };
 
-inline void number(long double value, Digits digits = Digits::kSingle) {
+inline void number(numeric::Ext value, Digits digits = Digits::kSingle) {
     pollEvents();
     if (digits == Digits::kDouble)
         printNumberDouble(value);
@@ -127,7 +127,7 @@ inline void show(int row, int column, std::string_view t) {
 
 // A result line: the label, the number straight after it (its first
 // character is the sign position), the line end.
-inline void show(int row, int column, std::string_view label, long double value, Digits digits = Digits::kSingle) {
+inline void show(int row, int column, std::string_view label, numeric::Ext value, Digits digits = Digits::kSingle) {
     moveTo(row, column);
     text(label);
     number(value, digits);
@@ -146,20 +146,20 @@ inline void showResult(int row, std::string_view t) {
     show(row, kResultColumn, t);
 }
 
-inline void showResult(int row, std::string_view label, long double value, Digits digits = Digits::kSingle) {
+inline void showResult(int row, std::string_view label, numeric::Ext value, Digits digits = Digits::kSingle) {
     wipeResult(row);
     show(row, kResultColumn, label, value, digits);
 }
 
 // A result line written where the cursor stands.
-inline void showHere(std::string_view label, long double value) {
+inline void showHere(std::string_view label, numeric::Ext value) {
     text(label);
     number(value);
     lineEnd();
 }
 
 // A number alone at (row, column), then the line end.
-inline void showNumber(int row, int column, long double value) {
+inline void showNumber(int row, int column, numeric::Ext value) {
     moveTo(row, column);
     number(value);
     lineEnd();

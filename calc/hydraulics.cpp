@@ -28,7 +28,7 @@ void solveColebrook() {
         assign(rs.invSqrtFNext, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f)) +
                                                     div(single(2.51f) * ext(rs.frictionFactor), ext(rs.reynolds))));
         step(422);
-        assign(rs.relChange, std::fabs(div(ext(rs.invSqrtFNext) - ext(rs.frictionFactor), ext(rs.invSqrtFNext))));
+        assign(rs.relChange, fabs(div(ext(rs.invSqrtFNext) - ext(rs.frictionFactor), ext(rs.invSqrtFNext))));
         step(423);
         rs.frictionFactor = rs.invSqrtFNext;
         step(424);

@@ -1,8 +1,9 @@
 // The arithmetic of the calculator's formulas.
 //
-// Every operation inside a formula runs in the extended type (x87, 64-bit
-// significand, round to nearest); every field of the record is a float, and
-// only a formula's final result is rounded to float, when it is stored.
+// Every operation inside a formula runs in the extended type (console/ext.h:
+// 64-bit significand, round to nearest even, the same on every machine);
+// every field of the record is a float, and only a formula's final result is
+// rounded to float, when it is stored. The logarithm is correctly rounded.
 //
 //   ext(field)      a stored float, widened exactly
 //   single(0.86f)   a constant with a fraction: the float nearest to its
@@ -10,9 +11,9 @@
 //   exact(12)       a small integer constant, exact
 //   sq, cube, pow4  products at extended precision, never a library pow
 //
-// On x86-64 `float * float` is computed in float, so a formula widens its
-// operands first; ext() and single() refuse anything but a float so that a
-// double or long double literal cannot slip in.
+// `float * float` is computed in float, so a formula widens its operands
+// first; ext() and single() refuse anything but a float so that a double
+// literal cannot slip in.
 //
 // Faults are recorded explicitly in console/float_fault.h, never by
 // hardware traps or compiler flags, so they are the same on every machine:
@@ -28,23 +29,19 @@
 // reports it before anything of the step is shown.
 #pragma once
 
-#include <cmath>
 #include <limits>
 
+#include "console/ext.h"
 #include "console/float_fault.h"
 #include "console/single_range.h"
 
 namespace numeric {
 
-using Ext = long double;
-
 constexpr Ext ext(float stored) { return stored; }
 Ext ext(double) = delete;
-Ext ext(long double) = delete;
 
 constexpr Ext single(float constant) { return constant; }
 Ext single(double) = delete;
-Ext single(long double) = delete;
 
 constexpr Ext exact(int integer) { return integer; }
 
@@ -53,17 +50,17 @@ constexpr Ext cube(Ext x) { return (x * x) * x; }
 constexpr Ext pow4(Ext x) { return sq(x * x); }
 
 inline Ext div(Ext a, Ext b) {
-    if (b == 0 || (std::isinf(a) && std::isinf(b))) recordFloatFault(kFaultDivide);
+    if (b == 0 || (isinf(a) && isinf(b))) recordFloatFault(kFaultDivide);
     return a / b;
 }
 
 inline Ext ln(Ext x) {
     if (!(x > 0)) recordFloatFault(kFaultInvalid);  // 0, negative, NaN
-    return std::log(x);
+    return log(x);
 }
 
 inline bool comparable(Ext a, Ext b) {
-    if (std::isnan(a) || std::isnan(b)) {
+    if (isnan(a) || isnan(b)) {
         recordFloatFault(kFaultInvalid);
         return false;
     }
@@ -74,13 +71,13 @@ inline bool isLessOrEqual(Ext a, Ext b) { return comparable(a, b) && a <= b; }
 inline bool isEqual(Ext a, Ext b) { return comparable(a, b) && a == b; }
 
 inline float store(Ext value) {
-    if (std::isnan(value)) {
+    if (isnan(value)) {
         recordFloatFault(kFaultOverflow);
         return std::numeric_limits<float>::quiet_NaN();
     }
-    if (std::fabs(value) >= kFloatOverflowFrom) {
+    if (fabs(value) >= kFloatOverflowFrom) {
         recordFloatFault(kFaultOverflow);
-        return std::signbit(value) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+        return signbit(value) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/ext.h"
 #include "console/keystroke.h"
 
 // --- text screen ---
@@ -16,14 +17,14 @@ void setForeground(int colour);    // 0..15, 16..31 with blink; error 5 otherwis
 void printText(std::string_view text);
 // Numbers arrive at the precision they were computed in: a stored single
 // widens exactly, a sum formed at extended precision is shown as it stands.
-void printNumber(long double value);        // 7 significant digits
-void printNumberDouble(long double value);  // 15 significant digits
-void printBlanks(int count);                // count modulo 80 blanks, no fit rule
+void printNumber(numeric::Ext value);        // 7 significant digits
+void printNumberDouble(numeric::Ext value);  // 15 significant digits
+void printBlanks(int count);                 // count modulo 80 blanks, no fit rule
 void endLine();
 
 // --- number texts ---
-std::string formatSingle(long double value);
-std::string formatDouble(long double value);
+std::string formatSingle(numeric::Ext value);
+std::string formatDouble(numeric::Ext value);
 
 // --- line entry ---
 float inputNumber(std::string_view prompt);

@@ -6,11 +6,12 @@
 // The digits are rounded twice: first to 18 digits by scaling with a power
 // of ten at extended precision, then to n digits by looking at digit n + 1
 // alone. Both roundings are deliberate; they decide the digits shown.
-#include <cmath>
 #include <cstdint>
 
 #include "console/console.h"
 #include "console/power_of_ten.h"
+
+using numeric::Ext;
 
 namespace {
 
@@ -46,31 +47,31 @@ struct Decimal18 {
 };
 
 // magnitude × 10^k, rounded to the nearest integer with ties to even.
-long double scaleToInteger(long double magnitude, int k) {
-    if (k < 0) return std::nearbyint(magnitude / powerOfTen(-k));
+Ext scaleToInteger(Ext magnitude, int k) {
+    if (k < 0) return nearbyint(magnitude / powerOfTen(-k));
     if (k > kLargestScale) {
         // Only the tiniest magnitudes get here, where 10^k itself would
         // overflow: scale in two steps, neither of which leaves the range.
         magnitude *= powerOfTen(k - kLargestScale);
         k = kLargestScale;
     }
-    return std::nearbyint(magnitude * powerOfTen(k));
+    return nearbyint(magnitude * powerOfTen(k));
 }
 
-Decimal18 eighteenDigits(long double magnitude) {
-    const int binaryExponent = std::ilogb(magnitude);
+Decimal18 eighteenDigits(Ext magnitude) {
+    const int binaryExponent = ilogb(magnitude);
     // floor(e × 19728 / 65536): floor(e × log10 2) for most e (the shift of
     // a negative value rounds down).
     int exponent = (binaryExponent * 19728) >> 16;
-    long double n = scaleToInteger(magnitude, 17 - exponent);
-    if (n < static_cast<long double>(kPow10[17])) {
+    Ext n = scaleToInteger(magnitude, 17 - exponent);
+    if (n < Ext(kPow10[17])) {
         // The estimate runs one too high in a few binades of tiny values,
         // leaving only 17 digits: scale once more with the exponent below.
         --exponent;
         n = scaleToInteger(magnitude, 17 - exponent);
     }
-    if (n >= static_cast<long double>(kPow10[18])) {
-        n = std::nearbyint(n / 10.0L);
+    if (n >= Ext(kPow10[18])) {
+        n = nearbyint(n / 10);
         ++exponent;
     }
     return {static_cast<std::uint64_t>(n), exponent};
@@ -160,19 +161,19 @@ char* putBody(char* out, Figure f, int n) {
     return putDigits(out, f.digits % fraction, f.count - f.point);
 }
 
-std::string formatNumber(long double value, int n) {
+std::string formatNumber(Ext value, int n) {
     // Longest text: sign, 15 digits, point, "E-4951", blank = 24.
     char text[32];
     char* out = text;
     *out++ = value < 0 ? '-' : ' ';  // negative zero shows as zero
     if (value == 0) {
         *out++ = '0';
-    } else if (std::isnan(value)) {
+    } else if (isnan(value)) {
         out = putWord(out, "NaN");  // refused before formatting; harmless text
-    } else if (std::isinf(value)) {
+    } else if (isinf(value)) {
         out = putWord(out, "Inf");
     } else {
-        out = putBody(out, roundToDigits(eighteenDigits(std::fabs(value)), n), n);
+        out = putBody(out, roundToDigits(eighteenDigits(fabs(value)), n), n);
     }
     *out++ = ' ';
     return std::string(text, out);
@@ -180,6 +181,6 @@ std::string formatNumber(long double value, int n) {
 
 }  // namespace
 
-std::string formatSingle(long double value) { return formatNumber(value, 7); }
+std::string formatSingle(Ext value) { return formatNumber(value, 7); }
 
-std::string formatDouble(long double value) { return formatNumber(value, 15); }
+std::string formatDouble(Ext value) { return formatNumber(value, 15); }

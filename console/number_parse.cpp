@@ -1,13 +1,14 @@
 #include "console/number_parse.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "console/float_fault.h"
 #include "console/power_of_ten.h"
 #include "console/single_range.h"
+
+using numeric::Ext;
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr int kExponentCap = 9999;
 constexpr int kPositionTooLarge = 4933;
 constexpr int kPositionTooSmall = -4933;
 
-long double withSign(long double magnitude, bool negative) { return negative ? -magnitude : magnitude; }
+Ext withSign(Ext magnitude, bool negative) { return negative ? -magnitude : magnitude; }
 
 bool readSign(std::string_view line, std::size_t& pos) {
     if (!at(line, pos, '+') && !at(line, pos, '-')) return false;
@@ -106,23 +107,23 @@ int readExponent(std::string_view line, std::size_t& pos) {
 
 // One exact integer and one multiplication or division by an exact-built
 // power of ten, so the value is the same however the digits were typed.
-long double magnitudeOf(const Mantissa& m, int exponent) {
+Ext magnitudeOf(const Mantissa& m, int exponent) {
     const int position = m.position + exponent;
-    if (position >= kPositionTooLarge) return std::ldexp(1.0L, 127);
-    if (position <= kPositionTooSmall) return 0.0L;
-    const auto digits = static_cast<long double>(m.digits);
+    if (position >= kPositionTooLarge) return Ext::fromBits(0x3FFF + 127, Ext::kIntegerBit);  // 2^127
+    if (position <= kPositionTooSmall) return Ext{};
+    const Ext digits{m.digits};
     const int k = position - m.count;
     return k >= 0 ? digits * powerOfTen(k) : digits / powerOfTen(-k);
 }
 
-long double parseDecimal(std::string_view line, std::size_t& pos) {
+Ext parseDecimal(std::string_view line, std::size_t& pos) {
     const bool negative = readSign(line, pos);
     const Mantissa m = readMantissa(line, pos);
     // No digit at all (an empty line, a lone sign or point, words): zero,
     // and no exponent is looked for.
-    if (!m.anyDigit) return withSign(0.0L, negative);
+    if (!m.anyDigit) return withSign(Ext{}, negative);
     const int exponent = readExponent(line, pos);
-    if (!m.significant) return withSign(0.0L, negative);
+    if (!m.significant) return withSign(Ext{}, negative);
     return withSign(magnitudeOf(m, exponent), negative);
 }
 
@@ -207,21 +208,21 @@ std::int64_t signedValue(const RadixDigits& r, Suffix suffix) {
 }
 
 // `pos` stands on the '&'.
-long double parseRadix(std::string_view line, std::size_t& pos) {
+Ext parseRadix(std::string_view line, std::size_t& pos) {
     ++pos;
     const unsigned base = readBase(line, pos);
     const RadixDigits r = readRadixDigits(line, pos, base);
     const Suffix suffix = readSuffix(line, pos);
-    if (!r.anyDigit || r.overflow) return 0.0L;
+    if (!r.anyDigit || r.overflow) return Ext{};
     // Every 64-bit integer is exact in the extended type.
-    return static_cast<long double>(signedValue(r, suffix));
+    return Ext{signedValue(r, suffix)};
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- interface
 
-long double parseNumber(std::string_view line, std::size_t& pos) {
+Ext parseNumber(std::string_view line, std::size_t& pos) {
     skipBlanks(line, pos);
     if (at(line, pos, '&')) return parseRadix(line, pos);
     return parseDecimal(line, pos);
@@ -245,10 +246,10 @@ std::string parseTextItem(std::string_view line, std::size_t& pos) {
     return item;
 }
 
-float roundEntryToSingle(long double value) {
-    if (std::isfinite(value) && std::fabs(value) >= kFloatOverflowFrom) {
+float roundEntryToSingle(Ext value) {
+    if (isfinite(value) && fabs(value) >= kFloatOverflowFrom) {
         recordFloatFault(kFaultOverflow);
-        return std::signbit(value) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+        return signbit(value) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
 }

@@ -5,5 +5,10 @@
 // type.
 #pragma once
 
+#include "console/ext.h"
+
 // 10^k for 0 <= k; a k past the extended range gives infinity.
-long double powerOfTen(int k);
+numeric::Ext powerOfTen(int k);
+
+// The ten constants 10^8, 10^16, ..., 10^4096 (for their test).
+const numeric::Ext* largePowersOfTen();

@@ -1,6 +1,5 @@
 // Program control: keys for readers, breaks, the reset, the end of the
 // program and the run-time error report.
-#include <cfenv>
 #include <string>
 
 #include "console/console.h"
@@ -10,7 +9,6 @@
 #include "console/screen.h"
 #include "console/supplied_keys.h"
 #include "console/traps.h"
-#include "console/x87_control.h"
 
 namespace {
 
@@ -29,13 +27,9 @@ void (*runStateReset)() = nullptr;
 // A number of the report: its sign position, then its digits.
 std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
-// Round to nearest, the x87 unit at 64-bit precision, and no recorded
-// fault: the state every step starts from.
-void resetFloatingPoint() {
-    std::fesetround(FE_TONEAREST);
-    setExtendedPrecision();
-    clearFloatFault();
-}
+// No recorded fault: the state every step starts from. (The arithmetic is
+// the program's own, so no unit of the machine needs setting.)
+void resetFloatingPoint() { clearFloatFault(); }
 
 void resetControlState() {
     resetTraps();

@@ -1,7 +1,5 @@
 // The screen operations of the console: argument checks, breaks, the number
 // refusals, then the model, then one present.
-#include <cmath>
-
 #include "console/console.h"
 #include "console/display.h"
 #include "console/float_fault.h"
@@ -13,9 +11,9 @@ bool inRange(int value, int low, int high) { return value >= low && value <= hig
 
 // A number is refused before anything is written: a pending arithmetic
 // fault is reported instead, and an infinite or NaN value is an overflow.
-void checkPrintable(long double value) {
+void checkPrintable(numeric::Ext value) {
     checkFloatError();
-    if (!std::isfinite(value)) runError(kFaultOverflow);
+    if (!isfinite(value)) runError(kFaultOverflow);
 }
 
 void printItem(const std::string& text) {
@@ -50,13 +48,13 @@ void printText(std::string_view text) {
     presentScreen();
 }
 
-void printNumber(long double value) {
+void printNumber(numeric::Ext value) {
     honourBreakRequest();
     checkPrintable(value);
     printItem(formatSingle(value));
 }
 
-void printNumberDouble(long double value) {
+void printNumberDouble(numeric::Ext value) {
     honourBreakRequest();
     checkPrintable(value);
     printItem(formatDouble(value));

@@ -4,7 +4,9 @@
 
 #include <limits>
 
+#include "console/ext.h"
+
 // Values from here on round to infinity: FLT_MAX plus half of its last place
-// (the tie goes to the even neighbour, which is 2^128).
-inline constexpr long double kFloatOverflowFrom = 0x1.ffffffp127L;
-static_assert(kFloatOverflowFrom == static_cast<long double>(std::numeric_limits<float>::max()) + 0x1p103L);
+// (the tie goes to the even neighbour, which is 2^128), 0x1.ffffffp127.
+inline constexpr numeric::Ext kFloatOverflowFrom = numeric::Ext::fromBits(0x3FFF + 127, 0xFFFFFF8000000000);
+static_assert(kFloatOverflowFrom == numeric::Ext(std::numeric_limits<float>::max()) + numeric::Ext(0x1p103f));

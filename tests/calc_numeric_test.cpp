@@ -13,52 +13,55 @@
 #include "calc/numeric.h"
 #include "console/float_fault.h"
 #include "tests/calc_dialogue.h"
+#include "tests/ext_reference.h"
 
 namespace {
 
 // --- the rules ---
 
+using numeric::Ext;
+
 struct FaultRule {
     const char* what;
-    long double (*compute)();
+    Ext (*compute)();
     int fault;
 };
 
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
-constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+constexpr Ext kInf = Ext::infinity();
+constexpr Ext kNaN = Ext::defaultNaN();
+constexpr Ext kOverflowTie = kFloatOverflowFrom;  // 0x1.ffffffp127
+
+Ext asExt(bool b) { return b ? 1 : 0; }
+Ext asExt(float f) { return f; }
 
 const FaultRule kFaultRules[] = {
     {"1/0", [] { return numeric::div(1, 0); }, kFaultDivide},
     {"-1/0", [] { return numeric::div(-1, 0); }, kFaultDivide},
     {"0/0", [] { return numeric::div(0, 0); }, kFaultDivide},
-    {"0/-0", [] { return numeric::div(0, -0.0L); }, kFaultDivide},
+    {"0/-0", [] { return numeric::div(0, -0.0f); }, kFaultDivide},
     {"inf/inf", [] { return numeric::div(kInf, kInf); }, kFaultDivide},
     {"1/3", [] { return numeric::div(1, 3); }, kNoFault},
     {"0/1", [] { return numeric::div(0, 1); }, kNoFault},
     {"ln 0", [] { return numeric::ln(0); }, kFaultInvalid},
-    {"ln -0", [] { return numeric::ln(-0.0L); }, kFaultInvalid},
+    {"ln -0", [] { return numeric::ln(-0.0f); }, kFaultInvalid},
     {"ln -1", [] { return numeric::ln(-1); }, kFaultInvalid},
     {"ln NaN", [] { return numeric::ln(kNaN); }, kFaultInvalid},
     {"ln of the smallest float", [] { return numeric::ln(std::numeric_limits<float>::denorm_min()); }, kNoFault},
-    {"NaN < 1", [] { return static_cast<long double>(numeric::isLess(kNaN, 1)); }, kFaultInvalid},
-    {"1 <= NaN", [] { return static_cast<long double>(numeric::isLessOrEqual(1, kNaN)); }, kFaultInvalid},
-    {"NaN == NaN", [] { return static_cast<long double>(numeric::isEqual(kNaN, kNaN)); }, kFaultInvalid},
-    {"-0 == 0", [] { return static_cast<long double>(numeric::isEqual(-0.0L, 0)); }, kNoFault},
-    {"inf < 1", [] { return static_cast<long double>(numeric::isLess(kInf, 1)); }, kNoFault},
+    {"NaN < 1", [] { return asExt(numeric::isLess(kNaN, 1)); }, kFaultInvalid},
+    {"1 <= NaN", [] { return asExt(numeric::isLessOrEqual(1, kNaN)); }, kFaultInvalid},
+    {"NaN == NaN", [] { return asExt(numeric::isEqual(kNaN, kNaN)); }, kFaultInvalid},
+    {"-0 == 0", [] { return asExt(numeric::isEqual(-0.0f, 0)); }, kNoFault},
+    {"inf < 1", [] { return asExt(numeric::isLess(kInf, 1)); }, kNoFault},
     // The store rounds to nearest: up to just below FLT_MAX plus half its
     // last place the value stays finite; from there on it is infinite.
-    {"store FLT_MAX", [] { return static_cast<long double>(numeric::store(std::numeric_limits<float>::max())); },
-     kNoFault},
-    {"store just below the overflow",
-     [] { return static_cast<long double>(numeric::store(std::nextafter(0x1.ffffffp127L, 0.0L))); }, kNoFault},
-    {"store the overflow tie", [] { return static_cast<long double>(numeric::store(0x1.ffffffp127L)); },
-     kFaultOverflow},
-    {"store minus the overflow tie", [] { return static_cast<long double>(numeric::store(-0x1.ffffffp127L)); },
-     kFaultOverflow},
-    {"store 1e39", [] { return static_cast<long double>(numeric::store(1e39L)); }, kFaultOverflow},
-    {"store inf", [] { return static_cast<long double>(numeric::store(kInf)); }, kFaultOverflow},
-    {"store NaN", [] { return static_cast<long double>(numeric::store(kNaN)); }, kFaultOverflow},
-    {"store 1e-50", [] { return static_cast<long double>(numeric::store(1e-50L)); }, kNoFault},
+    {"store FLT_MAX", [] { return asExt(numeric::store(std::numeric_limits<float>::max())); }, kNoFault},
+    {"store just below the overflow", [] { return asExt(numeric::store(nextTowardZero(kOverflowTie))); }, kNoFault},
+    {"store the overflow tie", [] { return asExt(numeric::store(kOverflowTie)); }, kFaultOverflow},
+    {"store minus the overflow tie", [] { return asExt(numeric::store(-kOverflowTie)); }, kFaultOverflow},
+    {"store 1e39", [] { return asExt(numeric::store(Ext(1e39))); }, kFaultOverflow},
+    {"store inf", [] { return asExt(numeric::store(kInf)); }, kFaultOverflow},
+    {"store NaN", [] { return asExt(numeric::store(kNaN)); }, kFaultOverflow},
+    {"store 1e-50", [] { return asExt(numeric::store(Ext(1e-50))); }, kNoFault},
 };
 
 TEST(NumericRules, FaultsAreRecordedByTheHelpers) {
@@ -71,11 +74,11 @@ TEST(NumericRules, FaultsAreRecordedByTheHelpers) {
 }
 
 TEST(NumericRules, StoreRoundsToTheNearestFloat) {
-    EXPECT_EQ(numeric::store(std::nextafter(0x1.ffffffp127L, 0.0L)), std::numeric_limits<float>::max());
-    EXPECT_EQ(numeric::store(1e-50L), 0.0f);
+    EXPECT_EQ(numeric::store(nextTowardZero(kOverflowTie)), std::numeric_limits<float>::max());
+    EXPECT_EQ(numeric::store(Ext(1e-50)), 0.0f);
     // Halfway between 1 and the next float goes to the even one, 1.
-    EXPECT_EQ(numeric::store(1 + 0x1p-24L), 1.0f);
-    EXPECT_EQ(numeric::store(1 + 0x1p-24L + 0x1p-60L), 1 + 0x1p-23f);
+    EXPECT_EQ(numeric::store(Ext(1) + Ext(0x1p-24f)), 1.0f);
+    EXPECT_EQ(numeric::store(Ext(1) + Ext(0x1p-24f) + Ext(0x1p-60f)), 1 + 0x1p-23f);
     clearFloatFault();
 }
 
@@ -94,16 +97,30 @@ TEST(NumericRules, TheFirstFaultOfAStepWins) {
 // Everything below is written from the formulas alone, with plain long
 // double arithmetic and float casts: no helper of the calculator is used.
 
+#if PIPEHEAD_X87_REFERENCE
+// The hardware's x87 arithmetic and its logl: a computation independent of
+// the program's type.
 using LD = long double;
+Ext shown(LD value) { return toExt(value); }
+#else
+// Without an x87 unit the same formulas run in the program's type: what is
+// checked then is the formulas' wiring, not the arithmetic.
+using LD = Ext;
+LD logl(LD x) { return numeric::log(x); }
+LD fabsl(LD x) { return numeric::fabs(x); }
+Ext shown(LD value) { return value; }
+#endif
 
 // A float drawn uniformly in [lo, hi), or log-uniformly for `logScale`.
 class Draw {
 public:
     explicit Draw(std::uint32_t seed) : gen_(seed) {}
     float operator()(double lo, double hi, bool logScale = false) {
-        const LD u = static_cast<LD>(gen_()) / 4294967296.0L;
+        using Wide = long double;
+        const Wide u = static_cast<Wide>(gen_()) / 4294967296.0L;
         if (logScale)
-            return static_cast<float>(std::exp(std::log(static_cast<LD>(lo)) + u * std::log(static_cast<LD>(hi / lo))));
+            return static_cast<float>(
+                std::exp(std::log(static_cast<Wide>(lo)) + u * std::log(static_cast<Wide>(hi / lo))));
         return static_cast<float>(lo + u * (hi - lo));
     }
     bool coin() { return gen_() & 1; }
@@ -121,14 +138,14 @@ struct Expected {
 
 Expected independentSection(const RunState& in) {
     Expected e{};
-    e.relRoughness = (float)(12.0L * ((LD)in.roughnessFt / (LD)in.pipeIdIn));
+    e.relRoughness = (float)(LD(12) * ((LD)in.roughnessFt / (LD)in.pipeIdIn));
     e.reynolds = (float)((LD)in.gpm * (LD)50.6f * (LD)in.densityLbFt3 / ((LD)in.viscosityCp * (LD)in.pipeIdIn));
-    e.laminar = (LD)e.reynolds < 2000.0L ? 1.0f : 0.0f;
+    e.laminar = (LD)e.reynolds < LD(2000) ? 1.0f : 0.0f;
     e.invSqrtFfTurb = (float)(-(LD)0.86f * logl((LD)e.relRoughness / (LD)3.7f));
-    LD r = 1.0L / (LD)e.invSqrtFfTurb;
+    LD r = LD(1) / (LD)e.invSqrtFfTurb;
     e.ffTurb = r * r;
     if (e.laminar == 1.0f) {
-        e.frictionFactor = (float)(64.0L / (LD)e.reynolds);
+        e.frictionFactor = (float)(LD(64) / (LD)e.reynolds);
     } else {
         float x = e.invSqrtFfTurb;
         float change;
@@ -139,10 +156,10 @@ Expected independentSection(const RunState& in) {
             change = (float)fabsl(((LD)next - (LD)x) / (LD)next);
             x = next;
         } while (change >= 1.0f);
-        const LD inv = 1.0L / (LD)x;
+        const LD inv = LD(1) / (LD)x;
         e.frictionFactor = (float)(inv * inv);
     }
-    e.kPiping = (float)((LD)e.frictionFactor * (LD)in.totalLengthFt * 12.0L / (LD)in.pipeIdIn);
+    e.kPiping = (float)((LD)e.frictionFactor * (LD)in.totalLengthFt * LD(12) / (LD)in.pipeIdIn);
     e.kFromKff = (float)(e.ffTurb * (LD)in.totalKff);
     e.sectionK = (float)((LD)e.kPiping + (LD)e.kFromKff + (LD)in.totalSpecK);
     const LD d = in.pipeIdIn;
@@ -245,7 +262,7 @@ TEST_P(SectionCrossCheckTest, SectionHydraulicsAgreeBitForBit) {
 
     // The screen shows the same values.
     expectAt(4, 40, "Reynolds Number=" + formatSingle(e.reynolds));
-    expectAt(5, 40, "Fully turbulent ff=" + formatDouble(e.ffTurb));
+    expectAt(5, 40, "Fully turbulent ff=" + formatDouble(shown(e.ffTurb)));
     expectAt(6, 40, e.laminar == 1.0f ? "Laminar flow" : "Turbulent flow");
     expectAt(7, 40, "Pipe friction factor=" + formatSingle(e.frictionFactor));
     expectAt(12, 40, "Section Head Loss (ft)= " + formatSingle(e.sectionHeadLossFt));
@@ -254,8 +271,8 @@ TEST_P(SectionCrossCheckTest, SectionHydraulicsAgreeBitForBit) {
            " rho=" + hex(in.densityLbFt3) + " mu=" + hex(in.viscosityCp) + " e=" + hex(in.roughnessFt) +
            " L=" + hex(in.totalLengthFt) + " Kff=" + hex(in.totalKff) + " K=" + hex(in.totalSpecK) +
            " hE=" + hex(in.equipHeadFt) + " dz=" + hex(in.elevChangeFt) + " | Re" + formatSingle(e.reynolds) + "fT" +
-           formatDouble(e.ffTurb) + "f" + formatSingle(e.frictionFactor) + "Ksec" + formatSingle(e.sectionK) + "v" +
-           formatSingle(e.velocityFps) + "h" + formatSingle(e.pipingHeadLossFt));
+           formatDouble(shown(e.ffTurb)) + "f" + formatSingle(e.frictionFactor) + "Ksec" + formatSingle(e.sectionK) +
+           "v" + formatSingle(e.velocityFps) + "h" + formatSingle(e.pipingHeadLossFt));
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, SectionCrossCheckTest, ::testing::Range(0, kSectionCases));
@@ -319,16 +336,16 @@ ExpectedTotals independentTotals(const RunState& in) {
     const LD v = e.velocityFps;
     e.velocityHeadFt = (float)((v * v - (LD)in.firstVelocityFps * (LD)in.firstVelocityFps) / (LD)64.4f);
     e.sectionHeadLossFt = (float)((LD)e.velocityHeadFt + (LD)in.sectionHeadLossFt);
-    e.systemPsi = (float)((LD)in.densityLbFt3 * (LD)in.totalHeadLossFt / 144.0L);
-    const LD pump = in.pumpEffPct > 1 ? (LD)in.pumpEffPct / 100.0L : (LD)in.pumpEffPct;
-    const LD motor = in.motorEffPct > 1 ? (LD)in.motorEffPct / 100.0L : (LD)in.motorEffPct;
+    e.systemPsi = (float)((LD)in.densityLbFt3 * (LD)in.totalHeadLossFt / LD(144));
+    const LD pump = in.pumpEffPct > 1 ? (LD)in.pumpEffPct / LD(100) : (LD)in.pumpEffPct;
+    const LD motor = in.motorEffPct > 1 ? (LD)in.motorEffPct / LD(100) : (LD)in.motorEffPct;
     e.horsepower = (float)(((LD)in.totalHeadLossFt + (LD)e.velocityHeadFt) * (LD)in.gpm * (LD)in.densityLbFt3 /
-                           (pump * 247000.0L * motor));
+                           (pump * LD(247000) * motor));
     e.kwLoad = (float)((LD)0.746f * (LD)e.horsepower);
     const LD q = in.gpm, q2 = in.newGpm;
     e.approxDynHead = (float)((q2 * q2) * ((LD)in.totalHeadLossFt - (LD)in.totalElevFt) / (q * q));
     e.approxHead = (LD)in.totalElevFt + (LD)e.approxDynHead;
-    e.approxPsi = (float)((LD)in.densityLbFt3 * e.approxHead / 144.0L);
+    e.approxPsi = (float)((LD)in.densityLbFt3 * e.approxHead / LD(144));
     return e;
 }
 
@@ -354,10 +371,10 @@ TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
     EXPECT_EQ(runState.approxDynHead, e.approxDynHead);
     EXPECT_EQ(runState.approxPsi, e.approxPsi);
     expectAt(19, 40, "Horsepower=" + formatSingle(e.horsepower));
-    expectAt(22, 40, "Approx head loss=" + formatSingle(e.approxHead));
+    expectAt(22, 40, "Approx head loss=" + formatSingle(shown(e.approxHead)));
     record("totals " + std::to_string(GetParam()) + " gpm=" + hex(in.gpm) + " hTot=" + hex(in.totalHeadLossFt) +
            " dzTot=" + hex(in.totalElevFt) + " pump=" + hex(in.pumpEffPct) + " motor=" + hex(in.motorEffPct) + " | hp" +
-           formatSingle(e.horsepower) + "approx" + formatSingle(e.approxHead));
+           formatSingle(e.horsepower) + "approx" + formatSingle(shown(e.approxHead)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, TotalsCrossCheckTest, ::testing::Range(0, 300));

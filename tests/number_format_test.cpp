@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "tests/ext_reference.h"
+
+using numeric::Ext;
 
 namespace {
 
 struct Case {
-    long double value;
+    Ext value;
     const char* text;
 };
 
@@ -47,21 +50,21 @@ TEST(NumberFormat, SingleWorkedCases) {
         {0.0012f, " .0012 "},
         {0.001234567f, " 1.234567E-3 "},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatSingle(c.value), c.text) << static_cast<double>(c.value);
+    for (const Case& c : cases) EXPECT_EQ(formatSingle(c.value), c.text) << c.value;
 }
 
 TEST(NumberFormat, DoubleWorkedCases) {
     const std::vector<Case> cases = {
-        {0.25L, " .25 "},
-        {1.0L / 3.0L, " .333333333333333 "},
-        {1.0L / 56.25L, " 1.77777777777778E-2 "},
-        {123456789012345.0L, " 123456789012345 "},
-        {1e15L, " 1E+15 "},
+        {0.25f, " .25 "},
+        {Ext(1) / Ext(3), " .333333333333333 "},
+        {Ext(1) / Ext(56.25f), " 1.77777777777778E-2 "},
+        {Ext(std::int64_t{123456789012345}), " 123456789012345 "},
+        {Ext(1e15), " 1E+15 "},
         // A single shows its decimal expansion up to 15 digits.
         {0.1f, " .100000001490116 "},
-        {-0.0L, " 0 "},
+        {-Ext{}, " 0 "},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatDouble(c.value), c.text) << static_cast<double>(c.value);
+    for (const Case& c : cases) EXPECT_EQ(formatDouble(c.value), c.text) << c.value;
 }
 
 TEST(NumberFormat, EdgeCases) {
@@ -70,7 +73,7 @@ TEST(NumberFormat, EdgeCases) {
         // 18 digits 199999988079071045: the eighth digit carries into a new 2.
         {std::nextafter(2.0f, 0.0f), " 2 "},
         // A sum held at extended precision rounds up to 10^7.
-        {9999999.7L, " 1E+7 "},
+        {toExt(9999999.7L), " 1E+7 "},
         {9999999.0f, " 9999999 "},
         {10000000.0f, " 1E+7 "},
         {99999990.0f, " 9.999999E+7 "},
@@ -82,7 +85,7 @@ TEST(NumberFormat, EdgeCases) {
         {123.0f, " 123 "},
         {-1e6f, "-1000000 "},
     };
-    for (const Case& c : cases) EXPECT_EQ(formatSingle(c.value), c.text) << static_cast<double>(c.value);
+    for (const Case& c : cases) EXPECT_EQ(formatSingle(c.value), c.text) << c.value;
 }
 
 // ---- the exact decimal oracle ----
@@ -94,31 +97,31 @@ struct ExactDigits {
     int exponent;
 };
 
-ExactDigits exactDigits(long double magnitude) {
+ExactDigits exactDigits(Ext magnitude) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", magnitude);  // d.<17 digits>e<exp>
+    std::snprintf(buf, sizeof buf, "%.17Le", fromExt(magnitude));  // d.<17 digits>e<exp>
     return {std::string(1, buf[0]) + std::string(buf + 2, 17), std::atoi(buf + 20)};
 }
 
 TEST(NumberFormat, DoubleRoundingLooksAtDigitNPlusOneOnly) {
     // Exact digits 1234567499999999999886...: 18 digits 123456750000000000.
-    const long double justBelow = std::nextafter(1234567.5L, 0.0L);
+    const Ext justBelow = nextTowardZero(1234567.5f);
     char exact[64];
-    std::snprintf(exact, sizeof exact, "%.20Le", justBelow);
+    std::snprintf(exact, sizeof exact, "%.20Le", fromExt(justBelow));
     ASSERT_EQ(std::string(exact, 20), "1.234567499999999999");
     EXPECT_EQ(exactDigits(justBelow).digits, "123456750000000000");
     EXPECT_EQ(formatSingle(justBelow), " 1234568 ");
 
     // 18 digits 123456749999999999: digits 9 to 18 play no part.
-    const long double keeps = 1234567.49999999999L;
+    const Ext keeps = toExt(1234567.49999999999L);
     ASSERT_EQ(exactDigits(keeps).digits, "123456749999999999");
     EXPECT_EQ(formatSingle(keeps), " 1234567 ");
 }
 
 // The text the layout rules give for exact digits, rounded to n by digit
 // n + 1 alone.
-std::string expectedText(long double value, int n) {
-    const ExactDigits exact = exactDigits(std::fabs(value));
+std::string expectedText(Ext value, int n) {
+    const ExactDigits exact = exactDigits(fabs(value));
     std::string kept = exact.digits.substr(0, n);
     int exponent = exact.exponent;
     if (exact.digits[n] >= '5') {
@@ -153,8 +156,8 @@ std::string expectedText(long double value, int n) {
 
 // Digits n + 1 to 18 at the boundary between rounding up and down, where
 // an 18th digit one off from the exact one may change the n digits.
-bool atRoundingBoundary(long double value, int n) {
-    const std::string tail = exactDigits(std::fabs(value)).digits.substr(n);
+bool atRoundingBoundary(Ext value, int n) {
+    const std::string tail = exactDigits(fabs(value)).digits.substr(n);
     const std::size_t rest = tail.size() - 1;
     return tail == "5" + std::string(rest, '0') || tail == "4" + std::string(rest, '9');
 }
@@ -171,7 +174,7 @@ template <class NextValue>
 SweepResult sweep(NextValue next, int count, int n) {
     SweepResult r;
     for (int i = 0; i < count; ++i) {
-        const long double value = next();
+        const Ext value = next();
         const std::string text = n == 7 ? formatSingle(value) : formatDouble(value);
         r.longest = std::max(r.longest, text.size());
         const bool boundary = atRoundingBoundary(value, n);
@@ -181,7 +184,7 @@ SweepResult sweep(NextValue next, int count, int n) {
             ++r.tolerated;
         } else if (r.wrong++ == 0) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.20Le", value);
+            std::snprintf(buf, sizeof buf, "%.20Le", fromExt(value));
             r.firstWrong = std::string(buf) + " gave \"" + text + "\", expected \"" + expectedText(value, n) + "\"";
         }
     }
@@ -205,7 +208,7 @@ TEST(NumberFormat, SingleAgreesWithExactConversion) {
             if ((bits >> 23 & 0xff) == 0xff) continue;  // infinity and not-a-number
             float f;
             std::memcpy(&f, &bits, sizeof f);
-            return static_cast<long double>(f);
+            return Ext(f);
         }
     };
     const SweepResult r = sweep(next, kSweepCount, 7);
@@ -219,8 +222,7 @@ auto extendedValues(std::mt19937_64& random, int lowest, int highest) {
     return [&random, lowest, highest] {
         std::uniform_int_distribution<int> exponent(lowest, highest);
         const std::uint64_t bits = random();
-        const long double significand = static_cast<long double>(bits | 1ULL << 63);
-        const long double value = std::ldexp(significand, exponent(random) - 63);
+        const Ext value = Ext::fromWide(false, exponent(random), Ext::Wide{bits | 1ULL << 63} << 64, false);
         return bits & 1 ? -value : value;
     };
 }
@@ -251,25 +253,31 @@ TEST(NumberFormat, AwkwardBinadesAgreeWithExactConversion) {
             EXPECT_EQ(r.wrong, 0) << "binade " << e << ", " << n << " digits: " << r.firstWrong;
             EXPECT_LE(r.longest, n == 7 ? 16u : 24u);
         }
-        const long double power = std::ldexp(1.0L, e);
+        const Ext power = powerOfTwo(e);
         EXPECT_EQ(formatDouble(power), expectedText(power, 15)) << "2^" << e;
         EXPECT_EQ(formatSingle(-power), expectedText(-power, 7)) << "2^" << e;
     }
 }
 
+// The largest finite extended value, the smallest subnormal, the smallest
+// normal.
+constexpr Ext kLargest = Ext::fromBits(0x7FFE, ~0ULL);
+constexpr Ext kSmallest = Ext::fromBits(0, 1);
+constexpr Ext kSmallestNormal = Ext::fromBits(1, Ext::kIntegerBit);
+
 TEST(NumberFormat, ExtremesOfTheExtendedRange) {
     const std::vector<Case> cases = {
-        {LDBL_MAX, " 1.18973149535723E+4932 "},
-        {-LDBL_TRUE_MIN, "-3.64519953188247E-4951 "},  // the longest text: 24 characters
-        {LDBL_MIN, " 3.36210314311209E-4932 "},
+        {kLargest, " 1.18973149535723E+4932 "},
+        {-kSmallest, "-3.64519953188247E-4951 "},  // the longest text: 24 characters
+        {kSmallestNormal, " 3.36210314311209E-4932 "},
     };
     for (const Case& c : cases) EXPECT_EQ(formatDouble(c.value), c.text);
-    EXPECT_EQ(formatSingle(LDBL_MAX), " 1.189731E+4932 ");
-    EXPECT_EQ(formatSingle(LDBL_TRUE_MIN), " 3.6452E-4951 ");
+    EXPECT_EQ(formatSingle(kLargest), " 1.189731E+4932 ");
+    EXPECT_EQ(formatSingle(kSmallest), " 3.6452E-4951 ");
 }
 
 TEST(NumberFormat, InfinityAndNotANumberGiveAShortText) {
-    for (long double v : {INFINITY, -INFINITY, NAN}) {
+    for (Ext v : {Ext::infinity(), Ext::infinity(true), Ext::defaultNaN()}) {
         for (const std::string& text : {formatSingle(v), formatDouble(v)}) {
             EXPECT_FALSE(text.empty());
             EXPECT_LE(text.size(), 24u);

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/float_fault.h"
+#include "tests/ext_reference.h"
 
 namespace {
 
@@ -138,17 +139,17 @@ TEST(NumberParse, RadixLines) {
 
 TEST(NumberParse, ExtraDigitsAreDroppedNotRounded) {
     std::size_t pos = 0;
-    EXPECT_EQ(parseNumber("12345678901234567890", pos), 12345678901234567800.0L);
+    EXPECT_EQ(parseNumber("12345678901234567890", pos), toExt(12345678901234567800.0L));
     pos = 0;
-    EXPECT_EQ(parseNumber("12345678901234567899", pos), 12345678901234567800.0L);
+    EXPECT_EQ(parseNumber("12345678901234567899", pos), toExt(12345678901234567800.0L));
     // Dropped digits after the point do not move it.
     pos = 0;
-    EXPECT_EQ(parseNumber("1234567890123456789012345", pos), 1.23456789012345678e24L);
+    EXPECT_EQ(parseNumber("1234567890123456789012345", pos), toExt(1.23456789012345678e24L));
     pos = 0;
-    EXPECT_EQ(parseNumber("0.000123456789012345678999", pos), 1.23456789012345678e-4L);
+    EXPECT_EQ(parseNumber("0.000123456789012345678999", pos), toExt(1.23456789012345678e-4L));
     // One division by an exact power, as for a short mantissa.
     pos = 0;
-    EXPECT_EQ(parseNumber("0.1", pos), 1.0L / 10.0L);
+    EXPECT_EQ(parseNumber("0.1", pos), numeric::Ext(1) / numeric::Ext(10));
 }
 
 TEST(NumberParse, ReadPositionStopsAfterTheItem) {

@@ -187,8 +187,8 @@ TEST_F(ProgramControlTest, BreakIsHonouredByReadersPrintsAndTheResetNotByKeyAvai
         {"readKey", [] { (void)readKey(); }, 0},
         {"key wait", [] { (void)waitForKeystroke(); }, 0},
         {"printText", [] { printText("x"); }, 0},
-        {"printNumber", [] { printNumber(1.0L); }, 0},
-        {"printNumberDouble", [] { printNumberDouble(1.0L); }, 0},
+        {"printNumber", [] { printNumber(1.0f); }, 0},
+        {"printNumberDouble", [] { printNumberDouble(1.0f); }, 0},
         {"clearAndRestart", [] { clearAndRestart(); }, 0},
     };
     for (const auto& c : cases) {
@@ -255,14 +255,14 @@ TEST_F(ProgramControlTest, FirstFaultOfAStepWinsAndIsReportedByTheCheck) {
 
 TEST_F(ProgramControlTest, NumbersArePrintedOnlyWithoutPendingFaultAndWhenFinite) {
     struct Case {
-        long double value;
+        numeric::Ext value;
         int fault;
         int expect;
     } cases[] = {
-        {1.5L, kFaultInvalid, 5},
-        {std::numeric_limits<long double>::infinity(), kNoFault, 6},
-        {std::numeric_limits<long double>::quiet_NaN(), kNoFault, 6},
-        {2.5L, kNoFault, -1},
+        {1.5f, kFaultInvalid, 5},
+        {numeric::Ext::infinity(), kNoFault, 6},
+        {numeric::Ext::defaultNaN(), kNoFault, 6},
+        {2.5f, kNoFault, -1},
     };
     for (const auto& c : cases) {
         clearScreen();

@@ -5,8 +5,7 @@
 // without a line end, status 1:
 //   "No DOS 2.0+"      no console screen can be had (standard output is not
 //                      one and CONOUT$ cannot be opened), or its modes cannot
-//                      be read or set (the entry point adds: the x87 unit
-//                      cannot be put at 64-bit precision)
+//                      be read or set
 //   "Program too big"  no event, no thread for the keyboard reader, no memory
 // A visible window smaller than 80x25 gives the one-line message of the
 // terminal build on standard error, status 1.

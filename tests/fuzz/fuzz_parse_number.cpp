@@ -36,18 +36,18 @@ void check(bool ok, const char* what, std::string_view line, std::size_t start) 
     if (!ok) fail(what, line, start);
 }
 
-bool sameValue(long double a, long double b) { return a == b && std::signbit(a) == std::signbit(b); }
+bool sameValue(numeric::Ext a, numeric::Ext b) { return a == b && signbit(a) == signbit(b); }
 
 // One number read at `start`; returns where it stopped.
 std::size_t checkNumber(std::string_view line, std::size_t start) {
     std::size_t pos = start;
-    const long double value = parseNumber(line, pos);
+    const numeric::Ext value = parseNumber(line, pos);
     check(pos >= start && pos <= line.size(), "number: read position out of the line", line, start);
-    check(std::isfinite(value), "number: not finite", line, start);
+    check(isfinite(value), "number: not finite", line, start);
 
     // Only what was read counts: the line cut just after it reads the same.
     std::size_t prefixPos = start;
-    const long double prefixValue = parseNumber(line.substr(0, pos), prefixPos);
+    const numeric::Ext prefixValue = parseNumber(line.substr(0, pos), prefixPos);
     check(prefixPos == pos, "number: the read part alone stops elsewhere", line, start);
     check(sameValue(prefixValue, value), "number: the read part alone has another value", line, start);
 
@@ -57,7 +57,7 @@ std::size_t checkNumber(std::string_view line, std::size_t start) {
     check(pendingFloatFault() == kNoFault || overflow, "store: a fault other than overflow", line, start);
     check(std::isinf(stored) == overflow, "store: infinite without the overflow fault, or the reverse", line, start);
     check(!std::isnan(stored), "store: NaN", line, start);
-    check(std::signbit(stored) == std::signbit(value), "store: sign changed", line, start);
+    check(std::signbit(stored) == signbit(value), "store: sign changed", line, start);
     clearFloatFault();
     return pos;
 }
