@@ -150,8 +150,7 @@ Level makeLevel(int limbs) {
     Level level;
     level.limbs = limbs;
     level.terms = 11 * limbs + 1;
-    for (int j = 2; j <= level.terms; ++j)
-        scaleFraction(level.inverse[j], 0, 1, static_cast<std::uint64_t>(j), limbs);
+    for (int j = 2; j <= level.terms; ++j) scaleFraction(level.inverse[j], 0, 1, static_cast<std::uint64_t>(j), limbs);
     for (int i = 0; i < 64; ++i) {
         const std::uint64_t k = reciprocalNumerator(i);
         Limbs wide = {};

@@ -69,7 +69,9 @@ public:
 
     // Correctly rounded conversions (round to nearest, ties to even), with
     // the target's own overflow to infinity and gradual underflow.
-    constexpr explicit operator float() const { return std::bit_cast<float>(static_cast<std::uint32_t>(toBinary(23, 8))); }
+    constexpr explicit operator float() const {
+        return std::bit_cast<float>(static_cast<std::uint32_t>(toBinary(23, 8)));
+    }
     constexpr explicit operator double() const { return std::bit_cast<double>(toBinary(52, 11)); }
     // Truncated toward zero, as a C cast does for values in [0, 2^64); a
     // value outside (a NaN included) gives 0.
@@ -276,7 +278,7 @@ constexpr Ext Ext::add(Ext a, Ext b, bool subtract) {
         s = x + y;
     } else {
         s = x - y;
-        if (sticky) --s;  // the true difference lies strictly between s - 1 and s
+        if (sticky) --s;                          // the true difference lies strictly between s - 1 and s
         if (s == 0 && !sticky) return raw(0, 0);  // exact cancellation: +0
     }
     const auto high = static_cast<std::uint64_t>(s >> 64);

@@ -48,8 +48,8 @@ void setX87ControlWord(std::uint16_t word) { __asm__ __volatile__("fldcw %0" : :
 
 void setX87ExtendedPrecision() {
     const auto old = x87ControlWord();
-    setX87ControlWord(
-        static_cast<std::uint16_t>((old & ~(kX87PrecisionMask | kX87RoundingMask)) | kX87Precision64 | kX87RoundNearest));
+    setX87ControlWord(static_cast<std::uint16_t>((old & ~(kX87PrecisionMask | kX87RoundingMask)) | kX87Precision64 |
+                                                 kX87RoundNearest));
 }
 
 namespace {
