@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/display.h"
 #include "console/screen.h"
+#include "platform/file_size_limit.h"
 #include "platform/headless.h"
 #include "platform/renderer.h"
 #include "platform/write_all.h"
@@ -32,6 +33,7 @@ int writeAsked(std::string_view text, std::string_view what) {
 }  // namespace
 
 int runProgram() {
+    letWritesPastTheFileSizeLimitFail();
     try {
         initConsole();
         runCalculator();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,10 @@ ProgramRun runHeadless(const Launch& launch) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd : launch.closed) ::close(fd);
+        if (launch.fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -218,6 +218,10 @@ void PtySession::launch(const Options& options) {
             const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit), RLIM_INFINITY};
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        if (options.fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         ::dup2(slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);

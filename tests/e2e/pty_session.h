@@ -51,6 +51,9 @@ public:
         int fileLimit = 0;
         // A limit on the program's address space in bytes (0: none).
         unsigned long long addressSpaceLimit = 0;
+        // A limit on the size of the files the program writes, in bytes
+        // (0: none).
+        unsigned long long fileSizeLimit = 0;
         // A file made the program's standard output instead of the terminal
         // (created or emptied; empty: the terminal).
         std::string outputFile;
@@ -78,6 +81,10 @@ public:
         }
         Options& limitAddressSpace(unsigned long long bytes) {
             addressSpaceLimit = bytes;
+            return *this;
+        }
+        Options& limitFileSize(unsigned long long bytes) {
+            fileSizeLimit = bytes;
             return *this;
         }
         Options& showing(std::string bytes) {

@@ -287,6 +287,29 @@ TEST(RecordFile, AClosedInputOrOutputIsReportedAsWithoutARecord) {
     }
 }
 
+// The file-size limit (ulimit -f 4) reached in the middle of a snapshot: the
+// kernel's SIGXFSZ does not end the run; the write fails, the snapshot is
+// taken back out, and the end says why with status 3.
+constexpr unsigned long long kFourBlocks = 4096;
+const std::string kTooLarge = "': File too large";
+
+TEST(RecordFile, AWritePastTheFileSizeLimitFailsAndTheRunGoesOn) {
+    ScratchDir dir;
+    const std::string file = dir.file("run.txt");
+    const std::string keys = keysUpTo(kMoments.size()) + kEndKeys;
+    const ProgramRun plain = runHeadless(keys);
+    const ProgramRun run = runHeadless(Launch{keys, {"--record", file}, {}, 022, kFourBlocks});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "pipehead: cannot write the record '" + file + kTooLarge + "\n");
+    EXPECT_EQ(run.out, plain.out) << "the final screen";
+    const std::string record = readFile(file);
+    EXPECT_LE(record.size(), kFourBlocks);
+    const std::vector<Snapshot> snaps = snapshotsOf(record);
+    ASSERT_FALSE(snaps.empty());
+    ASSERT_LT(snaps.size(), kMoments.size());
+    for (std::size_t i = 0; i < snaps.size(); ++i) EXPECT_EQ(withoutDate(snaps[i].caption), kMoments[i].caption);
+}
+
 // ------------------------------------------------------------ failures
 
 struct FailureCase {
@@ -451,6 +474,24 @@ TEST(FinalScreen, GoesToStandardOutputThatIsNotTheTerminal) {
     for (int r = 1; r <= 25; ++r) shown += s.rowText(r) + "\n";
     EXPECT_EQ(readFile(file), shown);
     EXPECT_NE(shown.find("Pipe friction factor= 2.163819E-2"), std::string::npos) << shown;
+}
+
+TEST(RecordAtATerminal, AWritePastTheFileSizeLimitFailsAndTheRunGoesOn) {
+    ScratchDir dir;
+    const std::string file = dir.file("run.txt");
+    PtySession::Options options = PtySession::Options{}.limitFileSize(kFourBlocks);
+    options.args = {"--record", file};
+    PtySession s(options);
+    ASSERT_TRUE(leaveHelp(s));
+    s.send(std::string(kWorkedFirstSection) + "y\r" + std::string(kWorkedSecondSection) + std::string(kWorkedPumping));
+    ASSERT_TRUE(s.waitUntil([&] { return waitingAt(s, 22, 16, ""); })) << s.screenDump();
+    s.send(std::string(xterm::kF10) + "n\r");
+    const RunEnd end = s.waitForEnd();
+    EXPECT_FALSE(end.bySignal) << "died of signal " << end.status - 128;
+    EXPECT_EQ(end.status, 3);
+    EXPECT_NE(s.output().find("pipehead: cannot write the record '" + file + kTooLarge), std::string::npos)
+        << s.output();
+    EXPECT_FALSE(snapshotsOf(readFile(file)).empty());
 }
 
 }  // namespace
