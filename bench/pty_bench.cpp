@@ -391,16 +391,6 @@ void benchOutput() {
 
 // ------------------------------------------------------------ a pasted dialogue
 
-// The first section, then the second one again and again ("More pipe" y),
-// whole sections up to 9,997 keys in all with the key that leaves the help
-// screen.
-std::string pastedDialogue() {
-    std::string keys = " " + std::string(kWorkedFirstSection);
-    const std::string section = "y\r" + std::string(kWorkedSecondSection);
-    while (keys.size() + section.size() <= 9997) keys += section;
-    return keys;
-}
-
 // The rows the program leaves for `keys` on standard input (one key taken
 // per wait: the screen any terminal run comes to once it has taken them all).
 std::vector<std::string> headlessRows(const std::string& keys) {
@@ -458,7 +448,7 @@ std::thread paste(const PtySession& p, const std::string& keys) {
 }
 
 void benchPaste() {
-    const std::string keys = pastedDialogue();
+    const std::string keys = longWorkedDialogue();
     const std::vector<std::string> rows = headlessRows(keys);
     auto p = startPipehead();
     const Snapshot blank = snapshot(*p);

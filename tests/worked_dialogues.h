@@ -3,6 +3,7 @@
 // help screen is included.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The first section: water at 60 F, commercial steel, 2.067 in, one length
@@ -22,3 +23,13 @@ inline constexpr std::string_view kWorkedPumping = "n\r0.8\r0.9\r";
 
 // One pass of the new-flow loop at 150 gpm.
 inline constexpr std::string_view kWorkedNewFlow = "y\r150\r";
+
+// The long dialogue of the benchmarks: the first section, then the second one
+// again and again ("More pipe" y), whole sections up to 9,997 keys in all
+// with the key that leaves the help screen.
+inline std::string longWorkedDialogue() {
+    std::string keys = " " + std::string(kWorkedFirstSection);
+    const std::string section = "y\r" + std::string(kWorkedSecondSection);
+    while (keys.size() + section.size() <= 9997) keys += section;
+    return keys;
+}
