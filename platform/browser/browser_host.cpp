@@ -1,0 +1,105 @@
+#include "platform/browser/browser_host.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/traps.h"
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "platform/windows/key_translate.h"
+
+// --- the page's side (page.js keeps Module.page) ---
+
+// The next key event waiting in the page, packed (virtual key, character
+// << 16, control state << 32), or -1 when none waits.
+EM_JS(double, pageTakeKeyEvent, (), { return Module.page.takeKeyEvent(); });
+EM_JS(int, pageKeyEventWaiting, (), { return Module.page.keyEventWaiting() ? 1 : 0; });
+// Suspends the program until a key event waits.
+EM_ASYNC_JS(void, pageWaitForKeyEvent, (), { await Module.page.keyEventWaits(); });
+// The cells (character, attribute) of the 25 rows and the cursor.
+EM_JS(void, pagePaint, (const std::uint8_t* cells, int row, int col, int cursorVisible),
+      { Module.page.paint(cells, row, col, cursorVisible); });
+EM_JS(void, pageProgramEnded, (int status), { Module.page.programEnded(status); });
+EM_ASYNC_JS(void, pageWaitForStartAgain, (), { await Module.page.startAgainAsked(); });
+
+namespace {
+
+// One byte of a cell's colours: the foreground in bits 0-3, the background
+// in 4-6, blink in 7.
+std::uint8_t packedAttribute(const CellAttribute& a) {
+    return static_cast<std::uint8_t>((a.fg & 15) | (a.bg & 7) << 4 | (a.blink ? 0x80 : 0));
+}
+
+std::uint8_t cells[kScreenRows * kScreenCols * 2];
+
+ConsoleKeyEvent unpackKeyEvent(double packed) {
+    const auto bits = static_cast<std::uint64_t>(packed);
+    ConsoleKeyEvent e;
+    e.virtualKey = static_cast<std::uint16_t>(bits & 0xffff);
+    e.character = static_cast<char16_t>(bits >> 16 & 0xffff);
+    e.controlState = static_cast<std::uint32_t>(bits >> 32);
+    return e;
+}
+
+// Intercepts the presses of one key event (most stand for one press, a
+// modifier alone for none); false while no event waits.
+bool interceptOneKeyEvent() {
+    const double packed = pageTakeKeyEvent();
+    if (packed < 0) return false;
+    for (const KeyPress& press : translateKeyEvent(unpackKeyEvent(packed))) interceptKeyPress(press);
+    return true;
+}
+
+}  // namespace
+
+void BrowserDisplay::flush(const Screen& screen) {
+    if (pageKeyEventWaiting()) return;  // shown once the keys typed ahead are taken
+    finish(screen);
+}
+
+void BrowserDisplay::finish(const Screen& screen) {
+    std::uint8_t* out = cells;
+    for (int r = 1; r <= kScreenRows; ++r)
+        for (int c = 1; c <= kScreenCols; ++c) {
+            const ScreenCell& cell = screen.at(r, c);
+            *out++ = cell.ch;
+            *out++ = packedAttribute(cell.attr);
+        }
+    pagePaint(cells, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
+}
+
+void startBrowserInput() {
+    setKeyFeeder([] {
+        while (!interceptOneKeyEvent()) pageWaitForKeyEvent();
+        return true;
+    });
+}
+
+void waitForStartAgain(int status) {
+    pageProgramEnded(status);
+    pageWaitForStartAgain();
+}
+
+// --- what page.js asks of the program ---
+extern "C" {
+
+// The glyph of a character code, as UTF-8 (the page's table is built from it).
+EMSCRIPTEN_KEEPALIVE const char* pipehead_glyph(int code) { return cp437Glyph(static_cast<std::uint8_t>(code)); }
+
+// How many key presses the fields of a key event stand for: the page takes
+// (and keeps from the browser) only the keys that give the program one.
+EMSCRIPTEN_KEEPALIVE int pipehead_key_presses(double packed) {
+    return static_cast<int>(translateKeyEvent(unpackKeyEvent(packed)).size());
+}
+
+// The screen as a headless run writes it: 25 lines, trailing blanks removed.
+EMSCRIPTEN_KEEPALIVE const char* pipehead_screen_text() {
+    static std::string text;
+    text = screenAsText(theScreen, true);
+    return text.c_str();
+}
+}

@@ -1,0 +1,40 @@
+// The browser host: the program compiled to WebAssembly in a page
+// (scripts/build-web writes build/web/pipehead.html, with page.html and
+// page.js of this folder around it).
+//
+// The page cannot block, so the one wait of the program, for a key, is the
+// place where the WebAssembly stack is put aside (Asyncify) until the page
+// has a key event for it; everything else runs as on any other host, on the
+// one thread the page has.
+//
+//   keys     page.js takes keydown, composed text and pastes, and hands each
+//            as the fields of a Windows console key event (the virtual key is
+//            KeyboardEvent.keyCode, the scan code comes from the key's code);
+//            the Windows console's table turns it into key presses, which go
+//            through the interception when the wait takes them, one at a time
+//   display  at each flush, when no key event is waiting (keys typed ahead
+//            or pasted are worked through without drawing), the model's cells
+//            go to page.js, which redraws the rows that changed
+//   the end  the page shows the last screen, the exit status and "Start
+//            again", which runs the program anew in the same page
+#pragma once
+
+#include "console/display.h"
+
+// Shows the model in the page at each flush when no key event waits.
+class BrowserDisplay : public Display {
+public:
+    void present(const Screen&) override {}
+    void repaint(const Screen& screen) override { flush(screen); }
+    void flush(const Screen& screen) override;
+    // The last screen of a run is shown whatever waits.
+    void finish(const Screen& screen) override;
+};
+
+// Sets the key feeder that takes the page's key events, suspending the
+// program while there is none.
+void startBrowserInput();
+
+// Tells the page that the program ended with `status`, then suspends until
+// the user asks for a new run.
+void waitForStartAgain(int status);

@@ -1,0 +1,341 @@
+// The page around the program (build/web/pipehead.html; browser_host.h says
+// how the two meet): the 80x25 screen drawn from the program's cells, the
+// keyboard, pastes and composed text turned into Windows console key events,
+// the end of a run with "Start again", and "Save record".
+//
+// For tests, window.pipehead has screenText() (the screen as a headless run
+// writes it), idle() (the program waits for a key and none is left to take),
+// ended(), status(), and the figures helpDrawnAt (ms from navigation to the
+// help screen drawn) and keyTimes (ms from each keydown to the end of the
+// flush that showed it).
+'use strict';
+
+var Module = typeof Module !== 'undefined' ? Module : {};
+
+(function () {
+  var ROWS = 25, COLS = 80;
+
+  // The 16 text colours (index = colour number).
+  var PALETTE = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+                 '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
+
+  // Control state bits of a Windows console key event.
+  var RIGHT_ALT = 0x1, LEFT_ALT = 0x2, LEFT_CTRL = 0x8, SHIFT = 0x10, ENHANCED = 0x100;
+  var VK_CANCEL = 0x03, VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0d;
+
+  // KeyboardEvent.code -> the PC keyboard's scan code (what the console's
+  // key table reads for Alt chords and puts in an ordinary key's code).
+  var SCAN = {
+    Escape: 1, Digit1: 2, Digit2: 3, Digit3: 4, Digit4: 5, Digit5: 6, Digit6: 7, Digit7: 8, Digit8: 9,
+    Digit9: 10, Digit0: 11, Minus: 12, Equal: 13, Backspace: 14, Tab: 15, KeyQ: 16, KeyW: 17, KeyE: 18,
+    KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24, KeyP: 25, BracketLeft: 26, BracketRight: 27,
+    Enter: 28, NumpadEnter: 28, KeyA: 30, KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36,
+    KeyK: 37, KeyL: 38, Semicolon: 39, Quote: 40, Backquote: 41, Backslash: 43, KeyZ: 44, KeyX: 45,
+    KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50, Comma: 51, Period: 52, Slash: 53, NumpadDivide: 53,
+    NumpadMultiply: 55, Space: 57, Numpad7: 71, Numpad8: 72, Numpad9: 73, NumpadSubtract: 74, Numpad4: 75,
+    Numpad5: 76, Numpad6: 77, NumpadAdd: 78, Numpad1: 79, Numpad2: 80, Numpad3: 81, Numpad0: 82,
+    NumpadDecimal: 83, IntlBackslash: 86
+  };
+  // Keys with the console's enhanced flag: the keypad's Enter and /.
+  var ENHANCED_CODES = { NumpadEnter: true, NumpadDivide: true };
+  // The characters Ctrl gives with a key that is not a letter, as on the console.
+  var CTRL_CHAR = { '[': 27, '\\': 28, ']': 29, '^': 30, '_': 31, ' ': 32 };
+
+  var page = {};
+  Module.page = page;
+
+  // --- key events to the program ---
+
+  var keyEvents = [];      // packed events not yet taken, oldest first
+  var keyTimes = [];       // performance.now() of each waiting event's keydown
+  var shownFrom = null;    // the oldest keydown taken since the last paint
+  var wakeWait = null;     // resolves the program's wait for a key event
+  var running = false;
+
+  function pack(vk, ch, state) { return vk + ch * 0x10000 + state * 0x100000000; }
+
+  function takesKey(packed) { return Module._pipehead_key_presses(packed) > 0; }
+
+  function queue(packed, when) {
+    if (!running) return;
+    keyEvents.push(packed);
+    keyTimes.push(when);
+    if (wakeWait) {
+      var wake = wakeWait;
+      wakeWait = null;
+      wake();
+    }
+  }
+
+  page.takeKeyEvent = function () {
+    if (!keyEvents.length) return -1;
+    var when = keyTimes.shift();
+    if (shownFrom === null) shownFrom = when;
+    return keyEvents.shift();
+  };
+  page.keyEventWaiting = function () { return keyEvents.length > 0; };
+  page.keyEventWaits = function () {
+    announceCursorRow();
+    return new Promise(function (resolve) { wakeWait = resolve; });
+  };
+
+  // Text typed without a key of its own (a paste, a composition): each
+  // UTF-16 unit as the console reports a typed character; line ends are Enter.
+  function typeText(text, when) {
+    for (var i = 0; i < text.length; ++i) {
+      var c = text.charCodeAt(i);
+      if (c === 13 && text.charCodeAt(i + 1) === 10) ++i;
+      if (c === 13 || c === 10) queue(pack(VK_RETURN, 13, 0), when);
+      else if (c === 9) queue(pack(VK_TAB, 9, 0), when);
+      else queue(pack(0, c, 0), when);
+    }
+  }
+
+  // The keys the browser keeps: developer tools, zoom, full screen, paste
+  // (Ctrl+Shift+V), and every Cmd chord on a Mac.
+  function browserKeeps(e) {
+    if (e.metaKey) return true;
+    if (e.code === 'F11' || e.code === 'F12') return true;
+    if (e.ctrlKey && e.shiftKey && /^Key[VIJC]$/.test(e.code)) return true;
+    if (e.ctrlKey && !e.altKey && /^(Equal|Minus|Digit0|NumpadAdd|NumpadSubtract|Numpad0)$/.test(e.code)) return true;
+    return false;
+  }
+
+  // The character the console reports with a key down: the key's own, a
+  // control code with Ctrl, 0 for a key that types nothing.
+  function keyCharacter(e, altGr) {
+    switch (e.keyCode) {
+      case VK_RETURN: return 13;
+      case VK_BACK: return 8;
+      case VK_TAB: return 9;
+      case 0x1b: return 27;
+    }
+    if (e.key.length !== 1 && !(e.key.length === 2 && e.key.codePointAt(0) > 0xffff)) return 0;
+    var c = e.key.charCodeAt(0);
+    if (e.ctrlKey && !e.altKey && !altGr) {
+      if (/^Key[A-Z]$/.test(e.code)) return e.code.charCodeAt(3) - 64;
+      return CTRL_CHAR[e.key] || 0;
+    }
+    return c;
+  }
+
+  function onKeyDown(e) {
+    if (!running || e.isComposing || e.keyCode === 229 || browserKeeps(e)) return;
+    var when = performance.now();
+    var altGr = e.getModifierState && e.getModifierState('AltGraph');
+    var state = 0;
+    if (altGr) state |= RIGHT_ALT | LEFT_CTRL;
+    else {
+      if (e.ctrlKey) state |= LEFT_CTRL;
+      if (e.altKey) state |= LEFT_ALT;
+    }
+    if (e.shiftKey) state |= SHIFT;
+    if (ENHANCED_CODES[e.code]) state |= ENHANCED;
+    var vk = e.keyCode;
+    // Ctrl+Pause is Ctrl+Break; some systems send it as the Cancel key.
+    if (e.key === 'Cancel' || (e.code === 'Pause' && e.ctrlKey)) vk = VK_CANCEL;
+    var packed = pack(vk, keyCharacter(e, altGr), state);
+    if (takesKey(packed)) {
+      e.preventDefault();
+      queue(packed, when);
+    } else if (e.key.length === 1) {
+      e.preventDefault();  // a character the program cannot hold is not typed elsewhere either
+    }
+  }
+
+  // --- the screen ---
+
+  var rowsEl = [], shadow = new Uint8Array(ROWS * COLS * 2), glyphs = [];
+  var screenEl, cursorEl, liveEl, inputEl, statusEl, againEl;
+  var cellW = 10, cellH = 20;
+  var cursorRow = 1, cursorShown = false;
+
+  function escapeHtml(s) {
+    return s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  }
+
+  function rowHtml(cells, base) {
+    var html = '', run = '', attr = -1;
+    for (var c = 0; c < COLS; ++c) {
+      var a = cells[base + 2 * c + 1];
+      if (a !== attr) {
+        if (run) html += '<span class="' + attrClass(attr) + '">' + run + '</span>';
+        run = '';
+        attr = a;
+      }
+      run += glyphs[cells[base + 2 * c]];
+    }
+    return html + '<span class="' + attrClass(attr) + '">' + run + '</span>';
+  }
+
+  function attrClass(a) {
+    return 'f' + (a & 15) + ' k' + ((a >> 4) & 7) + (a & 0x80 ? ' b' : '');
+  }
+
+  page.paint = function (ptr, row, col, cursorVisible) {
+    var cells = HEAPU8.subarray(ptr, ptr + ROWS * COLS * 2);
+    for (var r = 0; r < ROWS; ++r) {
+      var base = r * COLS * 2, same = true;
+      for (var i = base; i < base + COLS * 2; ++i)
+        if (cells[i] !== shadow[i]) { same = false; break; }
+      if (same) continue;
+      shadow.set(cells.subarray(base, base + COLS * 2), base);
+      rowsEl[r].innerHTML = rowHtml(cells, base);
+    }
+    cursorRow = row;
+    cursorShown = !!cursorVisible;
+    cursorEl.style.display = cursorShown ? 'block' : 'none';
+    cursorEl.style.left = (col - 1) * cellW + 'px';
+    cursorEl.style.top = (row - 1) * cellH + 'px';
+    var now = performance.now();
+    if (window.pipehead.helpDrawnAt === null) window.pipehead.helpDrawnAt = now;
+    if (shownFrom !== null) {
+      window.pipehead.keyTimes.push(now - shownFrom);
+      shownFrom = null;
+    }
+  };
+
+  // The row with the cursor, for a screen reader, whenever the program waits.
+  function announceCursorRow() {
+    if (!cursorShown) return;
+    var text = rowsEl[cursorRow - 1].textContent.replace(/\s+$/, '');
+    if (liveEl.textContent !== text) liveEl.textContent = text;
+  }
+
+  // Whole-pixel cells as large as the window allows.
+  function fitToWindow() {
+    var probe = document.createElement('span');
+    probe.className = 'probe';
+    probe.textContent = new Array(COLS + 1).join('M');
+    screenEl.appendChild(probe);
+    var advancePerPx = probe.getBoundingClientRect().width / COLS / 100;
+    screenEl.removeChild(probe);
+    var room = document.getElementById('bar').offsetHeight + document.getElementById('help').offsetHeight + 40;
+    var byWidth = (window.innerWidth - 24) / COLS;
+    var byHeight = (window.innerHeight - room) / ROWS / 2;
+    cellW = Math.max(6, Math.floor(Math.min(byWidth, byHeight)));
+    var fontPx = Math.floor(cellW / advancePerPx * 2) / 2;
+    cellH = Math.max(cellW + 2, Math.round(fontPx * 1.25));
+    screenEl.style.fontSize = fontPx + 'px';
+    screenEl.style.letterSpacing = (cellW - advancePerPx * fontPx) + 'px';
+    screenEl.style.width = cellW * COLS + 'px';
+    screenEl.style.height = cellH * ROWS + 'px';
+    screenEl.style.lineHeight = cellH + 'px';
+    for (var r = 0; r < ROWS; ++r) rowsEl[r].style.height = cellH + 'px';
+    cursorEl.style.width = cellW + 'px';
+    cursorEl.style.height = cellH + 'px';
+  }
+
+  // --- the end of a run, and the record ---
+
+  var startAgain = null, ended = false, status = null;
+
+  page.programEnded = function (code) {
+    running = false;
+    ended = true;
+    status = code;
+    keyEvents = [];
+    keyTimes = [];
+    statusEl.textContent = code === 0 ? 'The program has ended.'
+                                      : 'The program has ended with error ' + code + '.';
+    againEl.hidden = false;
+    againEl.focus();
+  };
+
+  page.startAgainAsked = function () {
+    return new Promise(function (resolve) { startAgain = resolve; });
+  };
+
+  function onStartAgain() {
+    if (!startAgain) return;
+    var go = startAgain;
+    startAgain = null;
+    ended = false;
+    status = null;
+    running = true;
+    againEl.hidden = true;
+    statusEl.textContent = '';
+    inputEl.focus();
+    go();
+  }
+
+  function saveRecord() {
+    var text = UTF8ToString(Module._pipehead_record_text());
+    var d = new Date();
+    function two(n) { return (n < 10 ? '0' : '') + n; }
+    var name = 'pipehead-record-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
+               two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.txt';
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    document.body.removeChild(link);
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+    inputEl.focus();
+  }
+
+  // --- set-up ---
+
+  window.pipehead = {
+    screenText: function () { return UTF8ToString(Module._pipehead_screen_text()); },
+    idle: function () { return running && wakeWait !== null && keyEvents.length === 0; },
+    ended: function () { return ended; },
+    status: function () { return status; },
+    helpDrawnAt: null,
+    keyTimes: []
+  };
+
+  function setUpPage() {
+    screenEl = document.getElementById('screen');
+    cursorEl = document.getElementById('cursor');
+    liveEl = document.getElementById('live');
+    inputEl = document.getElementById('keys');
+    statusEl = document.getElementById('status');
+    againEl = document.getElementById('again');
+    for (var r = 0; r < ROWS; ++r) {
+      var div = document.createElement('div');
+      div.className = 'row';
+      screenEl.insertBefore(div, cursorEl);
+      rowsEl.push(div);
+    }
+    var css = '';
+    for (var i = 0; i < 16; ++i) css += '.f' + i + '{color:' + PALETTE[i] + '}';
+    for (i = 0; i < 8; ++i) css += '.k' + i + '{background:' + PALETTE[i] + '}';
+    var style = document.createElement('style');
+    style.textContent = css;
+    document.head.appendChild(style);
+    fitToWindow();
+    window.addEventListener('resize', fitToWindow);
+
+    document.addEventListener('keydown', onKeyDown);
+    inputEl.addEventListener('paste', function (e) {
+      e.preventDefault();
+      if (running) typeText(e.clipboardData.getData('text/plain'), performance.now());
+    });
+    inputEl.addEventListener('compositionend', function (e) {
+      if (running && e.data) typeText(e.data, performance.now());
+      inputEl.value = '';
+    });
+    inputEl.addEventListener('beforeinput', function (e) {
+      if (e.isComposing) return;
+      e.preventDefault();
+      if (!running) return;
+      if (e.inputType === 'insertText' && e.data) typeText(e.data, performance.now());
+      else if (e.inputType === 'deleteContentBackward') queue(pack(VK_BACK, 8, 0), performance.now());
+      else if (e.inputType === 'insertLineBreak') queue(pack(VK_RETURN, 13, 0), performance.now());
+    });
+    document.addEventListener('mouseup', function () {
+      if (!window.getSelection().toString() && !ended) inputEl.focus();
+    });
+    againEl.addEventListener('click', onStartAgain);
+    document.getElementById('save').addEventListener('click', saveRecord);
+    inputEl.focus();
+  }
+
+  Module.preRun = [setUpPage];
+  Module.onRuntimeInitialized = function () {
+    for (var code = 0; code < 256; ++code) glyphs.push(escapeHtml(UTF8ToString(Module._pipehead_glyph(code))));
+    running = true;
+  };
+})();
