@@ -1,0 +1,252 @@
+// The page (build/web/pipehead.html) in a real headless Chromium, opened
+// from file:// with nothing else reachable: the worked dialogues typed as
+// real key events give, after every Enter, the screen the Linux build's
+// --record snapshot shows at the same moment (the "More pipe" and "New
+// gpm" questions among them), and at the end its last snapshot and status.
+// F10 after Enter, Ctrl+Pause, Ctrl+Cancel, Ctrl+\, Backspace, Esc, the help
+// screen's any key, composed text and a paste of the long dialogue; "Start
+// again" and "Save record". Screenshots go to the logs; figures to
+// web-figures.txt there.
+//
+// PIPEHEAD_CHROMIUM names the browser and PIPEHEAD_WEB_MODULES the
+// node_modules that npm ci filled (scripts/test-web sets both).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import {
+  KEYS, env, figure, median, recordSnapshots, runWithInput, scriptBytes, scriptChunks, undated, workedDialogues,
+} from './dialogues.mjs';
+
+const require = createRequire(path.join(env('PIPEHEAD_WEB_MODULES'), 'node_modules', 'x.js'));
+const puppeteer = require('puppeteer-core');
+
+const linux = env('PIPEHEAD_LINUX');
+const logs = env('PIPEHEAD_LOGS');
+const pageUrl = pathToFileURL(path.join(env('PIPEHEAD_WEB'), 'pipehead.html')).href;
+const w = workedDialogues();
+
+let browser;
+const helpTimes = [], keyTimes = [];
+
+// The flags keep Chromium from reaching for a network this machine does not
+// have (updates, sync, metrics, the first-run pages).
+const CHROMIUM_FLAGS = [
+  '--headless=new', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-default-apps', '--disable-extensions', '--no-first-run', '--no-default-browser-check',
+  '--metrics-recording-only', '--disable-features=Translate,MediaRouter,OptimizationHints',
+  '--disable-domain-reliability', '--disable-breakpad', '--mute-audio',
+];
+
+before(async () => {
+  const args = [...CHROMIUM_FLAGS];
+  // The sandbox cannot start as root; anyone else keeps it.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: env('PIPEHEAD_CHROMIUM'), headless: true, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (helpTimes.length)
+    figure(`page: navigation to the help screen drawn: median ${median(helpTimes).toFixed(1)} ms, ` +
+           `slowest ${Math.max(...helpTimes).toFixed(1)} ms over ${helpTimes.length} fresh pages`);
+  if (keyTimes.length) {
+    const sorted = [...keyTimes].sort((a, b) => a - b);
+    figure(`page: keydown to the end of its flush into the page: median ${median(keyTimes).toFixed(3)} ms, ` +
+           `99th percentile ${sorted[Math.floor(sorted.length * 0.99)].toFixed(3)} ms over ${keyTimes.length} keys`);
+  }
+});
+
+// A fresh page at the help screen, waiting for its key; every request it
+// makes is kept (there must be none beyond the file itself and data: URLs).
+async function openPage() {
+  const page = await browser.newPage();
+  const outside = [], errors = [];
+  page.on('request', (r) => { if (!/^(file|data|blob):/.test(r.url())) outside.push(r.url()); });
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 900, height: 640 });
+  await page.goto(pageUrl);
+  await waitQuiet(page);
+  const drawn = await page.evaluate(() => window.pipehead.helpDrawnAt);
+  helpTimes.push(drawn);
+  page.checkClean = () => {
+    assert.deepEqual(outside, [], 'the page asked for something outside itself');
+    assert.deepEqual(errors, [], 'the page had errors');
+  };
+  return page;
+}
+
+// The program waits for a key with none left, or has ended.
+function waitQuiet(page) {
+  return page.waitForFunction(() => window.pipehead && (window.pipehead.idle() || window.pipehead.ended()),
+                              { timeout: 20000, polling: 'raf' });
+}
+
+// Presses the steps of a chunk as real key events.
+async function press(page, chunk) {
+  for (const step of chunk) {
+    if (typeof step !== 'string') {
+      const parts = step.key.split('+');
+      const key = parts.pop();
+      for (const m of parts) await page.keyboard.down(m);
+      await page.keyboard.press(key);
+      for (const m of parts.reverse()) await page.keyboard.up(m);
+    } else if (step === '\r') await page.keyboard.press('Enter');
+    else if (step === ' ') await page.keyboard.press('Space');
+    else await page.keyboard.press(step);
+  }
+}
+
+const screenText = (page) => page.evaluate(() => window.pipehead.screenText());
+
+// The Linux build's record of `bytes` as a headless script: its snapshots,
+// the final screen, the status.
+async function linuxRecord(bytes) {
+  const run = await runWithInput([linux, '--record', '-'], bytes);
+  return { shots: recordSnapshots(run.out), status: run.status, out: run.out };
+}
+
+// Types `script` key by key into a fresh page. After each chunk the page's
+// screen must be the Linux build's at that moment: the last snapshot of the
+// record of the keys so far (the end of the input there, which leaves the
+// screen as it stands), and where the Linux build took a question's snapshot
+// at that moment, that snapshot too. At the end the last snapshot of the
+// whole script and its status.
+async function typeAndCompare(name, script) {
+  const page = await openPage();
+  const chunks = scriptChunks(script);
+  let typed = [], questions = 0, compared = 0;
+  for (const chunk of chunks) {
+    await press(page, chunk);
+    typed = typed.concat(chunk);
+    await waitQuiet(page);
+    if (await page.evaluate(() => window.pipehead.ended())) break;
+    const record = await linuxRecord(scriptBytes(typed));
+    const shown = await screenText(page);
+    const asked = record.shots.filter((s) => s.caption && !s.caption.startsWith('== end'));
+    if (asked.length > questions) {
+      assert.equal(shown, asked[asked.length - 1].screen, `${name}: at ${asked[asked.length - 1].caption}`);
+      questions = asked.length;
+    }
+    assert.equal(shown, record.shots[record.shots.length - 1].screen,
+                 `${name}: after ${JSON.stringify(scriptBytes(typed))}`);
+    compared++;
+  }
+  const whole = await linuxRecord(scriptBytes(script));
+  await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  assert.equal(await screenText(page), whole.shots[whole.shots.length - 1].screen, `${name}: the last screen`);
+  assert.equal(await page.evaluate(() => window.pipehead.status()), whole.status, `${name}: the status`);
+  keyTimes.push(...await page.evaluate(() => window.pipehead.keyTimes));
+  page.checkClean();
+  return { page, whole, compared, questions };
+}
+
+const F10 = { key: 'F10' };
+
+test('two sections, pumping and new flows, ended by F10 after Enter', async () => {
+  const script = ['q', w.firstSection, 'y\r', w.secondSection, w.pumping, w.newFlow, 'y\r50', F10, '\r'];
+  const { page, whole, questions } = await typeAndCompare('F10', script);
+  assert.ok(questions >= 4, `only ${questions} question snapshots were compared`);
+  assert.equal(whole.status, 0);
+  // The end offers a new run; the page says so.
+  assert.ok(await page.$eval('#again', (b) => !b.hidden));
+  await page.screenshot({ path: path.join(logs, 'web-page.png') });
+  await page.close();
+});
+
+test('Ctrl+Pause, Ctrl+Cancel and Ctrl+\\ end the program at once, inside an entry', async () => {
+  for (const key of ['Control+Pause', 'Control+Cancel', 'Control+Backslash']) {
+    const script = [' ', w.firstSection, 'n\r0.8\r0.9\r', w.newFlow, 'y\r12', { key }];
+    const { page } = await typeAndCompare(key, script);
+    await page.close();
+  }
+});
+
+test('Backspace, Left arrow and Esc edit an entry; F10 is the help screen\'s key', async () => {
+  const back = { key: 'Backspace' }, esc = { key: 'Escape' }, left = { key: 'ArrowLeft' };
+  const script = [F10, '2.0x', back, '67\r', '1000', esc, '100\r\r\r\r', '1009', left, '\r\r\rs\ry\r60\r', 'n\r\r',
+                  'y\r75', { key: 'Shift+F10' }, '\r'];
+  const { page } = await typeAndCompare('editing', script);
+  await page.close();
+});
+
+test('an error report ends the run with its number and its report on the screen', async () => {
+  const script = [' 0', w.firstPipe.slice(w.firstPipe.indexOf('\r'))];
+  const { page, whole } = await typeAndCompare('error', script);
+  assert.equal(whole.status, 11);
+  assert.match(await screenText(page), /Error 11 at pgm-ctr: \d+/);
+  await page.close();
+});
+
+test('a paste of the long dialogue is typed as its keys', async () => {
+  const page = await openPage();
+  const text = w.long;
+  const start = Date.now();
+  await page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', t);
+    document.getElementById('keys').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+  await waitQuiet(page);
+  const took = Date.now() - start;
+  const expected = recordSnapshots((await runWithInput([linux], text)).out).pop().screen;
+  assert.equal(await screenText(page), expected);
+  figure(`page: a paste of ${text.length} keys worked through and shown in ${took} ms`);
+  page.checkClean();
+  await page.close();
+});
+
+test('composed text reaches the entry as typed characters', async () => {
+  const page = await openPage();
+  await press(page, [' ']);
+  await waitQuiet(page);
+  // What an input method or a dead key gives: text, without a key of its own.
+  await page.evaluate(() => {
+    const keys = document.getElementById('keys');
+    keys.dispatchEvent(new CompositionEvent('compositionend', { data: 'é½', bubbles: true }));
+  });
+  await page.keyboard.sendCharacter('ü');
+  await press(page, ['\r']);
+  await waitQuiet(page);
+  const { out } = await runWithInput([linux], ' \xc3\xa9\xc2\xbd\xc3\xbc\r');
+  assert.equal(await screenText(page), recordSnapshots(out).pop().screen);
+  page.checkClean();
+  await page.close();
+});
+
+test('"Start again" runs the program anew; "Save record" saves this run\'s record', async () => {
+  const script = [' ', w.firstSection, 'y\r', w.secondSection, w.pumping, '5', F10, '\r'];
+  const { page, whole } = await typeAndCompare('first run', script);
+  const downloads = fs.mkdtempSync(path.join(logs, 'web-downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#save');
+  let saved = [];
+  for (let i = 0; i < 100 && !saved.length; ++i) {
+    await new Promise((r) => setTimeout(r, 50));
+    saved = fs.readdirSync(downloads).filter((f) => f.endsWith('.txt'));
+  }
+  assert.equal(saved.length, 1, 'no record was saved');
+  assert.match(saved[0], /^pipehead-record-\d{8}-\d{6}\.txt$/);
+  const record = fs.readFileSync(path.join(downloads, saved[0]), 'utf8');
+  // The record ends with the end's snapshot; the Linux record of the same
+  // script has the final screen after it (--record - shares standard output).
+  const linuxShots = undated(whole.out).split('\n');
+  assert.equal(undated(record), linuxShots.slice(0, linuxShots.length - 26).join('\n') + '\n');
+  fs.rmSync(downloads, { recursive: true });
+
+  await page.click('#again');
+  await waitQuiet(page);
+  assert.equal(await page.evaluate(() => window.pipehead.ended()), false);
+  const help = recordSnapshots((await runWithInput([linux], '')).out).pop().screen;
+  assert.equal(await screenText(page), help, 'the help screen again');
+  await press(page, scriptChunks([' ', '4.026\r']).flat());
+  await waitQuiet(page);
+  assert.equal(await screenText(page), recordSnapshots((await runWithInput([linux], ' 4.026\r')).out).pop().screen);
+  page.checkClean();
+  await page.close();
+});
