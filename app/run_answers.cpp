@@ -143,6 +143,13 @@ std::string misfitText(const AnswersReplay::Misfit& m) {
 }  // namespace
 
 bool openAnswers(const std::string& replayFile, const std::string& saveFile) {
+    // A host that runs the program again (the page) starts each run afresh.
+    replayAnswersFrom(nullptr);
+    saveAnswersInto(nullptr);
+    replay.reset();
+    saver.reset();
+    saveFd = -1;
+    misfitMessage.clear();
     replayPath = replayFile;
     savePath = saveFile;
     if (replayPath.empty() && savePath.empty()) return true;
