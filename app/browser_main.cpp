@@ -1,17 +1,20 @@
 // The program's entry point in a web page (build/web/pipehead.html): the
 // browser host, the console's start-up and the calculator, run again each
-// time the user asks for it once a run has ended. Every run keeps its
-// record (the snapshots --record writes) in the page's memory, for "Save
-// record".
+// time the user asks for it. Every run keeps its record (the snapshots
+// --record writes) and its answers (what --save-answers writes) in the
+// page's memory, for "Save record" and "Save answers"; "Load answers…" runs
+// the program again replaying a file, as --answers does.
 #include <emscripten/emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <exception>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/program_run.h"
-#include "app/run_recording.h"
+#include "app/run_files.h"
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -21,16 +24,33 @@ namespace {
 
 // In the page's own file system, which lives as long as the page.
 constexpr const char* kRecordPath = "/pipehead-record.txt";
+constexpr const char* kSavedAnswersPath = "/pipehead-answers.txt";
+constexpr const char* kReplayPath = "/pipehead-replay.txt";  // written by page.js
 
-// A new run starts as a new program would: no keys left over, a blank screen,
-// an empty record.
-void prepareRun() {
+// A new run starts as a new program would: no keys left over, a blank
+// screen, an empty record and answers file, and the answers to replay when
+// the page has them.
+void prepareRun(bool replay) {
     discardQueuedKeystrokes();
     emptyOneKeyBuffer();
     theScreen = Screen{};
     ::unlink(kRecordPath);
-    openRecording(kRecordPath, true);
-    startRecording();
+    CommandLine line;
+    line.recordPath = kRecordPath;
+    line.saveAnswersPath = kSavedAnswersPath;
+    if (replay) line.answersPath = kReplayPath;
+    openRunFiles(line, true);
+    startRunFiles();
+}
+
+std::string fileText(const char* path) {
+    std::string text;
+    const int fd = ::open(path, O_RDONLY);
+    char block[4096];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, block, sizeof block)) > 0;)
+        text.append(block, static_cast<std::size_t>(n));
+    if (fd >= 0) ::close(fd);
+    return text;
 }
 
 }  // namespace
@@ -39,23 +59,27 @@ extern "C" {
 // The record of the run so far (or of the run that has ended).
 EMSCRIPTEN_KEEPALIVE const char* pipehead_record_text() {
     static std::string text;
-    text.clear();
-    const int fd = ::open(kRecordPath, O_RDONLY);
-    char block[4096];
-    for (ssize_t n; fd >= 0 && (n = ::read(fd, block, sizeof block)) > 0;)
-        text.append(block, static_cast<std::size_t>(n));
-    if (fd >= 0) ::close(fd);
+    text = fileText(kRecordPath);
+    return text.c_str();
+}
+
+// The answers of the run so far, as --save-answers writes them.
+EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
+    static std::string text;
+    text = fileText(kSavedAnswersPath);
     return text.c_str();
 }
 }
 
 int main() {
     std::set_terminate(dieOfUncaughtException);
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     BrowserDisplay display;
     setDisplay(&display);
     startBrowserInput();
+    bool replay = false;
     for (;;) {
-        prepareRun();
-        waitForStartAgain(finishRecording(runProgram()));
+        prepareRun(replay);
+        replay = nextRunReplays(finishRunFiles(runProgram()));
     }
 }

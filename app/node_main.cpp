@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/program_run.h"
-#include "app/run_recording.h"
+#include "app/run_files.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ namespace {
 int main(int argc, char** argv) {
     CommandLine line;
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;
-    if (!line.recordPath.empty() && !openRecording(line.recordPath, false)) return kBadArguments;
+    if (!openRunFiles(line, false)) return kBadArguments;
     std::set_terminate(dieOfUncaughtException);
     std::setlocale(LC_CTYPE, "");
-    startRecording();
-    return finishRecording(runHeadless(0, tooBig));
+    startRunFiles();
+    return finishRunFiles(runHeadless(0, tooBig));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/traps.h"
 #include "platform/cp437.h"
@@ -15,7 +16,7 @@
 // --- the page's side (page.js keeps Module.page) ---
 
 // The next key event waiting in the page, packed (virtual key, character
-// << 16, control state << 32), or -1 when none waits.
+// << 16, control state << 32, scan code << 41), or -1 when none waits.
 EM_JS(double, pageTakeKeyEvent, (), { return Module.page.takeKeyEvent(); });
 EM_JS(int, pageKeyEventWaiting, (), { return Module.page.keyEventWaiting() ? 1 : 0; });
 // Suspends the program until a key event waits.
@@ -23,8 +24,11 @@ EM_ASYNC_JS(void, pageWaitForKeyEvent, (), { await Module.page.keyEventWaits(); 
 // The cells (character, attribute) of the 25 rows and the cursor.
 EM_JS(void, pagePaint, (const std::uint8_t* cells, int row, int col, int cursorVisible),
       { Module.page.paint(cells, row, col, cursorVisible); });
+// Whether the user has abandoned the run for a new one.
+EM_JS(int, pageRunAbandoned, (), { return Module.page.runAbandoned() ? 1 : 0; });
 EM_JS(void, pageProgramEnded, (int status), { Module.page.programEnded(status); });
-EM_ASYNC_JS(void, pageWaitForStartAgain, (), { await Module.page.startAgainAsked(); });
+// Suspends until the user asks for a new run; whether it replays answers.
+EM_ASYNC_JS(int, pageWaitForNextRun, (), { return await Module.page.nextRunAsked(); });
 
 namespace {
 
@@ -41,7 +45,8 @@ ConsoleKeyEvent unpackKeyEvent(double packed) {
     ConsoleKeyEvent e;
     e.virtualKey = static_cast<std::uint16_t>(bits & 0xffff);
     e.character = static_cast<char16_t>(bits >> 16 & 0xffff);
-    e.controlState = static_cast<std::uint32_t>(bits >> 32);
+    e.controlState = static_cast<std::uint32_t>(bits >> 32 & 0x1ff);
+    e.scanCode = static_cast<std::uint16_t>(bits >> 41 & 0xff);
     return e;
 }
 
@@ -74,14 +79,17 @@ void BrowserDisplay::finish(const Screen& screen) {
 
 void startBrowserInput() {
     setKeyFeeder([] {
-        while (!interceptOneKeyEvent()) pageWaitForKeyEvent();
+        while (!interceptOneKeyEvent()) {
+            pageWaitForKeyEvent();
+            if (pageRunAbandoned()) endProgram();
+        }
         return true;
     });
 }
 
-void waitForStartAgain(int status) {
-    pageProgramEnded(status);
-    pageWaitForStartAgain();
+bool nextRunReplays(int status) {
+    if (!pageRunAbandoned()) pageProgramEnded(status);
+    return pageWaitForNextRun() != 0;
 }
 
 // --- what page.js asks of the program ---

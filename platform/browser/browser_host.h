@@ -16,7 +16,8 @@
 //            or pasted are worked through without drawing), the model's cells
 //            go to page.js, which redraws the rows that changed
 //   the end  the page shows the last screen, the exit status and "Start
-//            again", which runs the program anew in the same page
+//            again", which runs the program anew in the same page; "Load
+//            answers…" does so replaying a file, ending a run that is on
 #pragma once
 
 #include "console/display.h"
@@ -32,9 +33,11 @@ public:
 };
 
 // Sets the key feeder that takes the page's key events, suspending the
-// program while there is none.
+// program while there is none. When the user abandons the run ("Load
+// answers…" while it runs), the wait ends the program there.
 void startBrowserInput();
 
-// Tells the page that the program ended with `status`, then suspends until
-// the user asks for a new run.
-void waitForStartAgain(int status);
+// Tells the page that the program ended with `status` (unless the user
+// abandoned the run for a new one), then suspends until the user asks for a
+// new run. Whether that run replays the answers the page loaded.
+bool nextRunReplays(int status);

@@ -52,7 +52,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var wakeWait = null;     // resolves the program's wait for a key event
   var running = false;
 
-  function pack(vk, ch, state) { return vk + ch * 0x10000 + state * 0x100000000; }
+  // A key event as one number: the virtual key, the character << 16, the
+  // control state (9 bits) << 32, the scan code << 41.
+  function pack(vk, ch, state, scan) {
+    return vk + ch * 0x10000 + state * 0x100000000 + (scan || 0) * 0x20000000000;
+  }
 
   function takesKey(packed) { return Module._pipehead_key_presses(packed) > 0; }
 
@@ -134,7 +138,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var vk = e.keyCode;
     // Ctrl+Pause is Ctrl+Break; some systems send it as the Cancel key.
     if (e.key === 'Cancel' || (e.code === 'Pause' && e.ctrlKey)) vk = VK_CANCEL;
-    var packed = pack(vk, keyCharacter(e, altGr), state);
+    var packed = pack(vk, keyCharacter(e, altGr), state, SCAN[e.code]);
     if (takesKey(packed)) {
       e.preventDefault();
       queue(packed, when);
@@ -226,9 +230,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     cursorEl.style.height = cellH + 'px';
   }
 
-  // --- the end of a run, and the record ---
+  // --- the end of a run, a new one, and the files of a run ---
 
-  var startAgain = null, ended = false, status = null;
+  var nextRun = null;      // resolves the program's wait for a new run
+  var replayNext = false;  // the new run replays the loaded answers
+  var abandoned = false;   // the run on was left for a new one
+  var ended = false, status = null, messages = [];
 
   page.programEnded = function (code) {
     running = false;
@@ -236,34 +243,75 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     status = code;
     keyEvents = [];
     keyTimes = [];
-    statusEl.textContent = code === 0 ? 'The program has ended.'
-                                      : 'The program has ended with error ' + code + '.';
+    var what = code === 0 ? 'The program has ended.'
+             : code === 5 || code === 6 || code === 11 ? 'The program has ended with error ' + code + '.'
+             : 'The program has ended with status ' + code + '.';
+    statusEl.textContent = [what].concat(messages).join(' ');
     againEl.hidden = false;
     againEl.focus();
   };
 
-  page.startAgainAsked = function () {
-    return new Promise(function (resolve) { startAgain = resolve; });
+  page.runAbandoned = function () { return abandoned; };
+
+  // The program waits for a new run: now, when one was asked for already.
+  page.nextRunAsked = function () {
+    return new Promise(function (resolve) {
+      nextRun = resolve;
+      if (abandoned) startRun();
+    });
   };
 
-  function onStartAgain() {
-    if (!startAgain) return;
-    var go = startAgain;
-    startAgain = null;
+  function startRun() {
+    if (!nextRun) return;
+    var go = nextRun;
+    nextRun = null;
+    var replay = replayNext;
+    replayNext = false;
+    abandoned = false;
     ended = false;
     status = null;
+    messages = [];
     running = true;
     againEl.hidden = true;
     statusEl.textContent = '';
     inputEl.focus();
-    go();
+    go(replay ? 1 : 0);
   }
 
-  function saveRecord() {
-    var text = UTF8ToString(Module._pipehead_record_text());
+  // "Load answers…": the file becomes the answers the next run replays; a
+  // run that is on ends first.
+  function loadAnswers(file) {
+    var reader = new FileReader();
+    reader.onload = function () {
+      FS.writeFile('/pipehead-replay.txt', new Uint8Array(reader.result));
+      replayNext = true;
+      if (running) {
+        abandoned = true;
+        running = false;
+        keyEvents = [];
+        keyTimes = [];
+        if (wakeWait) {
+          var wake = wakeWait;
+          wakeWait = null;
+          wake();
+        }
+      } else startRun();
+    };
+    reader.readAsArrayBuffer(file);
+  }
+
+  // What the program tells on standard error (a failed write, answers that
+  // do not fit) is shown when the run ends.
+  Module.printErr = function (text) {
+    messages.push(text);
+    console.warn(text);
+  };
+
+  function save(kind, textOf) {
+    var text = UTF8ToString(textOf());
     var d = new Date();
     function two(n) { return (n < 10 ? '0' : '') + n; }
-    var name = 'pipehead-record-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
+    var name = 'pipehead-' + kind + '-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
                two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.txt';
     var link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
@@ -272,7 +320,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     link.click();
     document.body.removeChild(link);
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
-    inputEl.focus();
+    if (!ended) inputEl.focus();
   }
 
   // --- set-up ---
@@ -328,8 +376,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     document.addEventListener('mouseup', function () {
       if (!window.getSelection().toString() && !ended) inputEl.focus();
     });
-    againEl.addEventListener('click', onStartAgain);
-    document.getElementById('save').addEventListener('click', saveRecord);
+    againEl.addEventListener('click', startRun);
+    document.getElementById('save-record').addEventListener('click', function () {
+      save('record', Module._pipehead_record_text);
+    });
+    document.getElementById('save-answers').addEventListener('click', function () {
+      save('answers', Module._pipehead_answers_text);
+    });
+    var picker = document.getElementById('answers-file');
+    document.getElementById('load-answers').addEventListener('click', function () { picker.click(); });
+    picker.addEventListener('change', function () {
+      if (picker.files.length) loadAnswers(picker.files[0]);
+      picker.value = '';
+    });
     inputEl.focus();
   }
 

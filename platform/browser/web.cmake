@@ -7,13 +7,10 @@ file(GLOB PIPEHEAD_WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/calc/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/*.cpp)
 list(FILTER PIPEHEAD_WEB_SOURCES EXCLUDE REGEX "/platform/(keyboard_reader|raw_mode|signals|writable_watch)\\.cpp$")
-list(APPEND PIPEHEAD_WEB_SOURCES
-  ${CMAKE_SOURCE_DIR}/platform/windows/key_translate.cpp
-  ${CMAKE_SOURCE_DIR}/app/command_line.cpp
-  ${CMAKE_SOURCE_DIR}/app/exit_status.cpp
-  ${CMAKE_SOURCE_DIR}/app/program_run.cpp
-  ${CMAKE_SOURCE_DIR}/app/run_recording.cpp
-  ${CMAKE_SOURCE_DIR}/app/usage_text.cpp)
+# The entry points (app/*_main.cpp) go to their own targets.
+file(GLOB PIPEHEAD_WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(FILTER PIPEHEAD_WEB_APP_SOURCES EXCLUDE REGEX "/app/[a-z]*_?main\\.cpp$")
+list(APPEND PIPEHEAD_WEB_SOURCES ${PIPEHEAD_WEB_APP_SOURCES} ${CMAKE_SOURCE_DIR}/platform/windows/key_translate.cpp)
 # The program ends by an exception.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
@@ -36,8 +33,15 @@ set(PIPEHEAD_PAGE_SHELL ${CMAKE_SOURCE_DIR}/platform/browser/page.html)
 set(PIPEHEAD_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/platform/browser/page.js)
 add_executable(pipehead-page ${CMAKE_SOURCE_DIR}/app/browser_main.cpp ${CMAKE_SOURCE_DIR}/platform/browser/browser_host.cpp)
 target_link_libraries(pipehead-page PRIVATE pipehead_web_core)
+# Asyncify instruments every function that may be on the stack at the wait,
+# and every indirect call is taken to be one that may; the run's files' hooks
+# never wait, so they are left as they are (a tenth smaller).
+set(PIPEHEAD_NEVER_WAIT "'*startAnswers*','openRunFiles*','startRunFiles*','RunRecord::*'"
+  "'*supplyAnswer*','*saveAnswer*','*onQuestion*','*codesOfAnswer*'")
+string(JOIN "," PIPEHEAD_NEVER_WAIT ${PIPEHEAD_NEVER_WAIT})
 target_link_options(pipehead-page PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  "-sASYNCIFY_REMOVE=[${PIPEHEAD_NEVER_WAIT}]"
+  -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS
   "SHELL:--shell-file ${PIPEHEAD_PAGE_SHELL}" "SHELL:--pre-js ${PIPEHEAD_PAGE_SCRIPT}")
 set_target_properties(pipehead-page PROPERTIES OUTPUT_NAME pipehead SUFFIX ".html"
   LINK_DEPENDS "${PIPEHEAD_PAGE_SHELL};${PIPEHEAD_PAGE_SCRIPT}")

@@ -4,9 +4,12 @@
 // and a few hundred generated ones; with --record - the same snapshots (the
 // date aside); the command line answers alike.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
 import {
   KEYS, env, figure, generatedDialogue, inParallel, median, runWithInput, undated, workedDialogues,
@@ -85,4 +88,17 @@ test('figure: the long dialogue headless, node build against the Linux build', a
   figure(`node build, long dialogue (${keys.length} keys) headless: ${onNode.toFixed(1)} ms against ` +
          `${onLinux.toFixed(1)} ms for the Linux build (${(onNode / onLinux).toFixed(1)}x), median of 5; ` +
          `node's start with --version alone: ${startOnly.toFixed(1)} ms`);
+});
+
+test('the README\'s example for node prints the Linux build\'s screen', () => {
+  const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+  const readme = fs.readFileSync(path.join(root, 'README.md'), 'utf8');
+  const example = readme.split('\n').find((l) => /^ {4}.*\| node build\/web\/pipehead-cli\.js$/.test(l));
+  assert.ok(example, 'no example piping into node build/web/pipehead-cli.js in the README');
+  const command = example.trim();
+  const onNode = execFileSync('sh', ['-c', command], { cwd: root, env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+  const onLinux = execFileSync('sh', ['-c', command.replace(/node build\/web\/pipehead-cli\.js$/, '"$0"'), linux],
+                               { env: { ...process.env, LC_ALL: 'C.UTF-8' } });
+  assert.ok(onLinux.toString().includes('Section Head Loss (ft)=  17.82378'));
+  assert.equal(onNode.toString(), onLinux.toString());
 });

@@ -146,6 +146,27 @@ async function typeAndCompare(name, script) {
 
 const F10 = { key: 'F10' };
 
+// Clicks `button` and returns the text of the file the page saves, whose
+// name must be pipehead-KIND-date-time.txt.
+async function download(page, button, kind) {
+  const downloads = fs.mkdtempSync(path.join(logs, 'web-downloads-'));
+  try {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click(button);
+    let saved = [];
+    for (let i = 0; i < 100 && !saved.length; ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+      saved = fs.readdirSync(downloads).filter((f) => f.endsWith('.txt'));
+    }
+    assert.equal(saved.length, 1, `nothing was saved by ${button}`);
+    assert.match(saved[0], new RegExp(`^pipehead-${kind}-\\d{8}-\\d{6}\\.txt$`));
+    return fs.readFileSync(path.join(downloads, saved[0]), 'utf8');
+  } finally {
+    fs.rmSync(downloads, { recursive: true });
+  }
+}
+
 test('two sections, pumping and new flows, ended by F10 after Enter', async () => {
   const script = ['q', w.firstSection, 'y\r', w.secondSection, w.pumping, w.newFlow, 'y\r50', F10, '\r'];
   const { page, whole, questions } = await typeAndCompare('F10', script);
@@ -221,23 +242,11 @@ test('composed text reaches the entry as typed characters', async () => {
 test('"Start again" runs the program anew; "Save record" saves this run\'s record', async () => {
   const script = [' ', w.firstSection, 'y\r', w.secondSection, w.pumping, '5', F10, '\r'];
   const { page, whole } = await typeAndCompare('first run', script);
-  const downloads = fs.mkdtempSync(path.join(logs, 'web-downloads-'));
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  await page.click('#save');
-  let saved = [];
-  for (let i = 0; i < 100 && !saved.length; ++i) {
-    await new Promise((r) => setTimeout(r, 50));
-    saved = fs.readdirSync(downloads).filter((f) => f.endsWith('.txt'));
-  }
-  assert.equal(saved.length, 1, 'no record was saved');
-  assert.match(saved[0], /^pipehead-record-\d{8}-\d{6}\.txt$/);
-  const record = fs.readFileSync(path.join(downloads, saved[0]), 'utf8');
+  const record = await download(page, '#save-record', 'record');
   // The record ends with the end's snapshot; the Linux record of the same
   // script has the final screen after it (--record - shares standard output).
   const linuxShots = undated(whole.out).split('\n');
   assert.equal(undated(record), linuxShots.slice(0, linuxShots.length - 26).join('\n') + '\n');
-  fs.rmSync(downloads, { recursive: true });
 
   await page.click('#again');
   await waitQuiet(page);
@@ -247,6 +256,41 @@ test('"Start again" runs the program anew; "Save record" saves this run\'s recor
   await press(page, scriptChunks([' ', '4.026\r']).flat());
   await waitQuiet(page);
   assert.equal(await screenText(page), recordSnapshots((await runWithInput([linux], ' 4.026\r')).out).pop().screen);
+  page.checkClean();
+  await page.close();
+});
+
+test('"Save answers" saves what --save-answers does; "Load answers…" replays an edited file', async () => {
+  const script = [' ', w.firstSection, 'y\r', w.secondSection, 'n\r0.8\r0.9', F10, '\r'];
+  const { page } = await typeAndCompare('answers', script);
+  const saved = await download(page, '#save-answers', 'answers');
+  const file = path.join(logs, 'web-answers.txt');
+  await runWithInput([linux, '--save-answers', file], scriptBytes(script));
+  const header = /^# .*\n/;
+  assert.equal(saved.replace(header, ''), fs.readFileSync(file, 'utf8').replace(header, ''));
+
+  // One answer changed: the second section's pipe ID. Loaded in the middle
+  // of a new run, which ends for the replay.
+  const edited = saved.replace('Pipe ID (inches)? 4.026', 'Pipe ID (inches)? 3.068');
+  assert.notEqual(edited, saved);
+  fs.writeFileSync(file, edited);
+  await page.click('#again');
+  await waitQuiet(page);
+  await press(page, scriptChunks([' ', '6\r']).flat());
+  await waitQuiet(page);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-answers')]);
+  await chooser.accept([file]);
+  const replayed = recordSnapshots((await runWithInput([linux, '--answers', file], '')).out).pop().screen;
+  await page.waitForFunction((s) => window.pipehead.idle() && window.pipehead.screenText() === s,
+                             { timeout: 20000 }, replayed).catch(() => {});
+  assert.equal(await screenText(page), replayed, 'the replayed answers');
+  assert.match(replayed, /Pipe ID \(inches\)\? 3\.068/);
+  // The keyboard goes on from there.
+  await press(page, scriptChunks(['y\r', '200\r']).flat());
+  await waitQuiet(page);
+  const goneOn = await runWithInput([linux, '--answers', file], 'y\r200\r');
+  assert.equal(await screenText(page), recordSnapshots(goneOn.out).pop().screen);
+  fs.rmSync(file);
   page.checkClean();
   await page.close();
 });
