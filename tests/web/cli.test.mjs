@@ -70,6 +70,32 @@ test('the command line answers as the Linux build does', async () => {
     await bothAgree(args.join(' '), '', args);
 });
 
+test('the answers files: saved and replayed alike, a misfit told alike', async () => {
+  const w = workedDialogues();
+  const keys = ` ${w.firstSection}y\r${w.secondSection}${w.pumping}${w.newFlow}`;
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pipehead-web-answers-'));
+  try {
+    const saved = {};
+    for (const [who, argv] of [['linux', [linux]], ['node', [node, cli]]]) {
+      const file = path.join(dir, `${who}.txt`);
+      const run = await runWithInput([...argv, '--save-answers', file], keys);
+      assert.equal(run.status, 0, run.err);
+      saved[who] = fs.readFileSync(file, 'utf8').replace(/^# .*\n/, '');
+    }
+    assert.equal(saved.node, saved.linux);
+    assert.match(saved.linux, /^Pipe ID \(inches\)\? 2\.067$/m);
+    const replay = path.join(dir, 'replay.txt');
+    fs.writeFileSync(replay, saved.linux);
+    await bothAgree('replay', 'y\r80\r', ['--answers', replay]);
+    // A "y" changed to "n": another way through the dialogue, status 4.
+    fs.writeFileSync(replay, saved.linux.replace('More pipe (y/n) ? y', 'More pipe (y/n) ? n'));
+    const misfit = await bothAgree('misfit', '', ['--answers', replay]);
+    assert.equal(misfit.status, 4);
+  } finally {
+    fs.rmSync(dir, { recursive: true });
+  }
+});
+
 test('figure: the long dialogue headless, node build against the Linux build', async () => {
   const keys = workedDialogues().long;
   const time = async (argv) => {
