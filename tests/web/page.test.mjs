@@ -69,6 +69,11 @@ async function openPage() {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 900, height: 640 });
   await page.goto(pageUrl);
+  // Every key down, and whether the page kept it from the browser.
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented]));
+  });
   await waitQuiet(page);
   const drawn = await page.evaluate(() => window.pipehead.helpDrawnAt);
   helpTimes.push(drawn);
@@ -140,6 +145,12 @@ async function typeAndCompare(name, script) {
   assert.equal(await screenText(page), whole.shots[whole.shots.length - 1].screen, `${name}: the last screen`);
   assert.equal(await page.evaluate(() => window.pipehead.status()), whole.status, `${name}: the status`);
   keyTimes.push(...await page.evaluate(() => window.pipehead.keyTimes));
+  // The browser did nothing with a key the program took (no Backspace
+  // navigation, no F10 menu, no scrolling); modifiers alone are the browser's.
+  const seen = await page.evaluate(() => window.keysSeen);
+  const kept = seen.filter(([key]) => !['Control', 'Shift', 'Alt'].includes(key));
+  assert.ok(kept.length > 0);
+  assert.deepEqual(kept.filter(([, prevented]) => !prevented), [], `${name}: keys the browser acted on`);
   page.checkClean();
   return { page, whole, compared, questions };
 }
