@@ -21,6 +21,17 @@
 
 namespace numeric {
 
+// std::bit_cast, or the compiler's builtin it stands on where the library
+// lacks it (the libc++ of Debian's emscripten 3.1.6).
+template <class To, class From>
+constexpr To bitCast(const From& from) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    return __builtin_bit_cast(To, from);
+#endif
+}
+
 class Ext {
 public:
     __extension__ typedef unsigned __int128 Wide;
@@ -31,9 +42,9 @@ public:
 
     constexpr Ext() = default;  // +0
     // Exact widenings.
-    constexpr Ext(float value) : Ext(fromBinary(std::bit_cast<std::uint32_t>(value), 23, 8)) {}  // NOLINT
-    constexpr Ext(int value) : Ext(fromInteger(value < 0, magnitude(value))) {}                  // NOLINT
-    constexpr explicit Ext(double value) : Ext(fromBinary(std::bit_cast<std::uint64_t>(value), 52, 11)) {}
+    constexpr Ext(float value) : Ext(fromBinary(bitCast<std::uint32_t>(value), 23, 8)) {}  // NOLINT
+    constexpr Ext(int value) : Ext(fromInteger(value < 0, magnitude(value))) {}            // NOLINT
+    constexpr explicit Ext(double value) : Ext(fromBinary(bitCast<std::uint64_t>(value), 52, 11)) {}
     constexpr explicit Ext(std::int64_t value) : Ext(fromInteger(value < 0, magnitude(value))) {}
     constexpr explicit Ext(std::uint64_t value) : Ext(fromInteger(false, value)) {}
 
@@ -69,10 +80,8 @@ public:
 
     // Correctly rounded conversions (round to nearest, ties to even), with
     // the target's own overflow to infinity and gradual underflow.
-    constexpr explicit operator float() const {
-        return std::bit_cast<float>(static_cast<std::uint32_t>(toBinary(23, 8)));
-    }
-    constexpr explicit operator double() const { return std::bit_cast<double>(toBinary(52, 11)); }
+    constexpr explicit operator float() const { return bitCast<float>(static_cast<std::uint32_t>(toBinary(23, 8))); }
+    constexpr explicit operator double() const { return bitCast<double>(toBinary(52, 11)); }
     // Truncated toward zero, as a C cast does for values in [0, 2^64); a
     // value outside (a NaN included) gives 0.
     constexpr explicit operator std::uint64_t() const;
