@@ -152,7 +152,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var rowsEl = [], shadow = new Uint8Array(ROWS * COLS * 2), glyphs = [];
   var screenEl, cursorEl, liveEl, inputEl, statusEl, againEl;
   var cellW = 10, cellH = 20;
-  var cursorRow = 1, cursorShown = false;
+  var cursorRow = 1, cursorCol = 1, cursorShown = false;
 
   function escapeHtml(s) {
     return s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -187,6 +187,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       rowsEl[r].innerHTML = rowHtml(cells, base);
     }
     cursorRow = row;
+    cursorCol = col;
     cursorShown = !!cursorVisible;
     cursorEl.style.display = cursorShown ? 'block' : 'none';
     cursorEl.style.left = (col - 1) * cellW + 'px';
@@ -199,11 +200,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
   };
 
-  // The row with the cursor, for a screen reader, whenever the program waits.
+  // A question, for a screen reader: the row up to the cursor when the
+  // program waits right after a prompt's "? ".
   function announceCursorRow() {
     if (!cursorShown) return;
-    var text = rowsEl[cursorRow - 1].textContent.replace(/\s+$/, '');
-    if (liveEl.textContent !== text) liveEl.textContent = text;
+    var text = rowsEl[cursorRow - 1].textContent.slice(0, cursorCol - 1);
+    if (/\? $/.test(text)) liveEl.textContent = text.trim();
   }
 
   // Whole-pixel cells as large as the window allows.

@@ -107,6 +107,18 @@ async function press(page, chunk) {
 
 const screenText = (page) => page.evaluate(() => window.pipehead.screenText());
 
+// What the page draws: the text of its 25 rows, trailing blanks removed,
+// and the colour of each row's first non-blank cell.
+const drawn = (page) => page.evaluate(() => {
+  const rows = [...document.querySelectorAll('#screen .row')];
+  const text = rows.map((r) => r.textContent.replace(/ +$/, '') + '\n').join('');
+  const colours = rows.map((r) => {
+    const span = [...r.querySelectorAll('span')].find((x) => x.textContent.trim());
+    return span ? getComputedStyle(span).color : null;
+  });
+  return { text, colours };
+});
+
 // The Linux build's record of `bytes` as a headless script: its snapshots,
 // the final screen, the status.
 async function linuxRecord(bytes) {
@@ -138,6 +150,8 @@ async function typeAndCompare(name, script) {
     }
     assert.equal(shown, record.shots[record.shots.length - 1].screen,
                  `${name}: after ${JSON.stringify(scriptBytes(typed))}`);
+    // The page draws what the model holds.
+    assert.equal((await drawn(page)).text, shown, `${name}: the drawn rows`);
     compared++;
   }
   const whole = await linuxRecord(scriptBytes(script));
@@ -183,6 +197,12 @@ test('two sections, pumping and new flows, ended by F10 after Enter', async () =
   const { page, whole, questions } = await typeAndCompare('F10', script);
   assert.ok(questions >= 4, `only ${questions} question snapshots were compared`);
   assert.equal(whole.status, 0);
+  // The header's colours: light cyan, light red, light cyan; the body light grey.
+  const { colours } = await drawn(page);
+  assert.deepEqual(colours.slice(0, 4), ['rgb(85, 255, 255)', 'rgb(255, 85, 85)', 'rgb(85, 255, 255)',
+                                         'rgb(170, 170, 170)']);
+  // The last question was told to a screen reader.
+  assert.equal(await page.$eval('#live', (e) => e.textContent), 'gpm?');
   // The end offers a new run; the page says so.
   assert.ok(await page.$eval('#again', (b) => !b.hidden));
   await page.screenshot({ path: path.join(logs, 'web-page.png') });
@@ -246,6 +266,8 @@ test('composed text reaches the entry as typed characters', async () => {
   await waitQuiet(page);
   const { out } = await runWithInput([linux], ' \xc3\xa9\xc2\xbd\xc3\xbc\r');
   assert.equal(await screenText(page), recordSnapshots(out).pop().screen);
+  assert.match(await screenText(page), /Pipe ID \(inches\)\? é½ü/);
+  assert.equal((await drawn(page)).text, await screenText(page));
   page.checkClean();
   await page.close();
 });
