@@ -25,12 +25,11 @@ namespace {
 // In the page's own file system, which lives as long as the page.
 constexpr const char* kRecordPath = "/pipehead-record.txt";
 constexpr const char* kSavedAnswersPath = "/pipehead-answers.txt";
-constexpr const char* kReplayPath = "/pipehead-replay.txt";  // written by page.js
 
 // A new run starts as a new program would: no keys left over, a blank
 // screen, an empty record and answers file, and the answers to replay when
-// the page has them.
-void prepareRun(bool replay) {
+// the page has loaded some (their path; empty for none).
+void prepareRun(const std::string& replayPath) {
     discardQueuedKeystrokes();
     emptyOneKeyBuffer();
     theScreen = Screen{};
@@ -38,7 +37,7 @@ void prepareRun(bool replay) {
     CommandLine line;
     line.recordPath = kRecordPath;
     line.saveAnswersPath = kSavedAnswersPath;
-    if (replay) line.answersPath = kReplayPath;
+    line.answersPath = replayPath;
     openRunFiles(line, true);
     startRunFiles();
 }
@@ -77,9 +76,9 @@ int main() {
     BrowserDisplay display;
     setDisplay(&display);
     startBrowserInput();
-    bool replay = false;
+    std::string replayPath;
     for (;;) {
-        prepareRun(replay);
-        replay = nextRunReplays(finishRunFiles(runProgram()));
+        prepareRun(replayPath);
+        replayPath = waitForNextRun(finishRunFiles(runProgram()));
     }
 }

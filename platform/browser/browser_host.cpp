@@ -29,6 +29,8 @@ EM_JS(int, pageRunAbandoned, (), { return Module.page.runAbandoned() ? 1 : 0; })
 EM_JS(void, pageProgramEnded, (int status), { Module.page.programEnded(status); });
 // Suspends until the user asks for a new run; whether it replays answers.
 EM_ASYNC_JS(int, pageWaitForNextRun, (), { return await Module.page.nextRunAsked(); });
+// The path of the answers the page loaded, into `path` (`size` bytes).
+EM_JS(void, pageReplayPath, (char* path, int size), { stringToUTF8(Module.page.replayPath, path, size); });
 
 namespace {
 
@@ -87,9 +89,12 @@ void startBrowserInput() {
     });
 }
 
-bool nextRunReplays(int status) {
+std::string waitForNextRun(int status) {
     if (!pageRunAbandoned()) pageProgramEnded(status);
-    return pageWaitForNextRun() != 0;
+    if (pageWaitForNextRun() == 0) return std::string();
+    char path[1024];
+    pageReplayPath(path, sizeof path);
+    return path;
 }
 
 // --- what page.js asks of the program ---

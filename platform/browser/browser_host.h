@@ -20,6 +20,8 @@
 //            answers…" does so replaying a file, ending a run that is on
 #pragma once
 
+#include <string>
+
 #include "console/display.h"
 
 // Shows the model in the page at each flush when no key event waits.
@@ -39,5 +41,6 @@ void startBrowserInput();
 
 // Tells the page that the program ended with `status` (unless the user
 // abandoned the run for a new one), then suspends until the user asks for a
-// new run. Whether that run replays the answers the page loaded.
-bool nextRunReplays(int status);
+// new run. The path of the answers that run replays (the file the page
+// loaded, under its own name), or empty.
+std::string waitForNextRun(int status);

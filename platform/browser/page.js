@@ -41,7 +41,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // The characters Ctrl gives with a key that is not a letter, as on the console.
   var CTRL_CHAR = { '[': 27, '\\': 28, ']': 29, '^': 30, '_': 31, ' ': 32 };
 
-  var page = {};
+  var page = { replayPath: '' };
   Module.page = page;
 
   // --- key events to the program ---
@@ -285,7 +285,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function loadAnswers(file) {
     var reader = new FileReader();
     reader.onload = function () {
-      FS.writeFile('/pipehead-replay.txt', new Uint8Array(reader.result));
+      // Under its own name, which a message about it then names.
+      var name = file.name.replace(/[\/\x00-\x1f]/g, '_') || 'answers.txt';
+      try { FS.mkdir('/loaded'); } catch (e) { /* made by an earlier load */ }
+      FS.chdir('/loaded');
+      page.replayPath = name;
+      FS.writeFile(page.replayPath, new Uint8Array(reader.result));
       replayNext = true;
       if (running) {
         abandoned = true;

@@ -327,3 +327,27 @@ test('"Save answers" saves what --save-answers does; "Load answers…" replays a
   page.checkClean();
   await page.close();
 });
+
+test('answers that do not fit: the keyboard takes over, the end tells it and gives status 4', async () => {
+  const page = await openPage();
+  const file = path.join(logs, 'web-misfit.txt');
+  fs.writeFileSync(file, '# answers\nPipe ID (inches)? 2.067\nGpm thru pipe? 100\n');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-answers')]);
+  await chooser.accept([file]);
+  const keys = ['100\r', F10, '\r'];
+  const linuxRun = await runWithInput([linux, '--answers', file], scriptBytes(keys));
+  assert.equal(linuxRun.status, 4);
+  await page.waitForFunction(() => window.pipehead.idle() && window.pipehead.screenText().includes('2.067'),
+                             { timeout: 20000 });
+  await press(page, scriptChunks(keys).flat());
+  await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.pipehead.status()), 4);
+  assert.equal(await screenText(page), recordSnapshots(linuxRun.out).pop().screen);
+  // The message, naming the file as it was picked.
+  const told = await page.$eval('#status', (e) => e.textContent);
+  const message = linuxRun.err.trim().replace(file, 'web-misfit.txt');
+  assert.equal(told, `The program has ended with status 4. ${message}`);
+  fs.rmSync(file);
+  page.checkClean();
+  await page.close();
+});
