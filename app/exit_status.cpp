@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -15,7 +16,7 @@ std::string cannotMessage(std::string_view verb, std::string_view what, int erro
     line += ' ';
     line += what;
     line += ": ";
-    line += std::strerror(error);
+    line += errorReason(error);
     line += '\n';
     return line;
 }
@@ -24,6 +25,12 @@ std::string cannotMessage(std::string_view verb, std::string_view what, int erro
 void writeError(const std::string& line) { writeAll(STDERR_FILENO, line.data(), line.size()); }
 
 }  // namespace
+
+std::string errorReason(int error) {
+    if (error == ENXIO) return "no program has it open for reading (No such device or address)";
+    if (error == EAGAIN) return "its reader stopped reading";
+    return std::strerror(error);
+}
 
 std::string cannotWriteMessage(std::string_view what, int error) { return cannotMessage("write", what, error); }
 void reportCannotWrite(std::string_view what, int error) { writeError(cannotWriteMessage(what, error)); }

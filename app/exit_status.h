@@ -22,8 +22,14 @@ inline constexpr int kBadArguments = 2;
 inline constexpr int kInputOutputFailed = 3;
 inline constexpr int kAnswersDoNotFit = 4;
 
+// The reason a message gives for `error` (an errno value): the system's
+// text, with what it means for the files of a run where that text does not
+// say it: a FIFO that nobody reads (opened without waiting for a reader), a
+// pipe, FIFO or terminal that has stopped taking what is written to it.
+std::string errorReason(int error);
+
 // Writes "pipehead: cannot write <what>: <reason>" and a line end to
-// standard error, the reason being the text of `error` (an errno value).
+// standard error, the reason being errorReason(error).
 void reportCannotWrite(std::string_view what, int error);
 // That line as text.
 std::string cannotWriteMessage(std::string_view what, int error);

@@ -38,7 +38,7 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
 
 void reportFileError(std::string_view verb, std::string_view what, const std::string& path, int error) {
     std::fprintf(stderr, "pipehead: cannot %.*s %.*s '%s': %s\n", static_cast<int>(verb.size()), verb.data(),
-                 static_cast<int>(what.size()), what.data(), printableName(path).c_str(), std::strerror(error));
+                 static_cast<int>(what.size()), what.data(), printableName(path).c_str(), errorReason(error).c_str());
 }
 
 // The whole of the file open as `fd`; false with errno set.
@@ -177,6 +177,7 @@ void startAnswers() {
 }
 
 int finishAnswers(int status) {
+    if (saver) saver->file().finish();
     if (saver && saver->file().failed()) {
         reportCannotWrite(savedName(), saver->file().error());
         status = statusAfterFailure(status);

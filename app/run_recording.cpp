@@ -45,7 +45,7 @@ bool openRecording(const std::string& path, bool interactive) {
     }
     recordFd = RunRecord::open(path);
     if (recordFd < 0) {
-        reportCannotOpen(std::strerror(errno));
+        reportCannotOpen(errorReason(errno));
         return false;
     }
     return true;

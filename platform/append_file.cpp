@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <limits.h>
+#include <poll.h>
+#endif
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -16,6 +20,7 @@
 #include <ctime>
 
 #include "platform/append_whole.h"
+#include "platform/write_all.h"
 
 #ifdef _WIN32
 // A handle with the right to append only: Windows then puts every write at
@@ -65,8 +70,12 @@ std::string localDateAndTime() {
     return std::string(text) + offset;
 }
 #else
+// Without blocking: a FIFO that nobody reads would hold the open up for
+// good (it fails with ENXIO instead), and a pipe, FIFO or terminal that stops
+// reading must not hold up a write either. O_NONBLOCK does nothing to an
+// ordinary file.
 int AppendFile::open(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
 }
 
 // Only an ordinary file has contents to empty (a FIFO or /dev/null has none).
@@ -86,14 +95,82 @@ std::string localDateAndTime() {
 }
 #endif
 
+AppendFile::AppendFile(int fd) : fd_(fd) {
+#ifndef _WIN32
+    struct stat st {};
+    stream_ = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+    const int flags = ::fcntl(fd, F_GETFL);
+    ownNonBlocking_ = flags >= 0 && (flags & O_NONBLOCK);
+#endif
+}
+
 AppendFile::~AppendFile() {
     if (fd_ > STDERR_FILENO) ::close(fd_);
 }
 
 bool AppendFile::append(std::string_view text) {
     if (failed()) return false;
-    if (appendWhole(fd_, text.data(), text.size())) return true;
-    error_ = errno;
+    if (!stream_) {
+        if (appendWhole(fd_, text.data(), text.size())) return true;
+        return fail(errno);
+    }
+    unsent_.append(text);
+    if (!sendWhatItTakes()) return false;
+    // A reader that has stopped: what it has not taken is not kept without
+    // end. The run's own output (--record -) is waited on, as its final
+    // screen is; another target has failed.
+    if (unsent_.size() - sent_ > kMostUnsent) return fd_ <= STDERR_FILENO ? finish() : fail(EAGAIN);
+    return true;
+}
+
+bool AppendFile::finish() {
+    if (failed()) return false;
+    const int patience = fd_ <= STDERR_FILENO ? kWaitForever : kFinishWaitMs;
+    std::size_t written = 0;
+    const bool ok = writeAll(fd_, unsent_.data() + sent_, unsent_.size() - sent_, patience, &written);
+    sent_ += written;
+    if (!ok) return fail(errno == ETIMEDOUT ? EAGAIN : errno);
+    unsent_.clear();
+    sent_ = 0;
+    return true;
+}
+
+bool AppendFile::fail(int error) {
+    error_ = error;
+    unsent_.clear();
+    sent_ = 0;
     if (tellFailure_) tellFailure_(error_);
     return false;
+}
+
+// Writes what the target takes now, and no more: until the write would
+// block, on a descriptor of its own opened without blocking; on one shared
+// with others (standard output), whose blocking mode is theirs too, as long
+// as poll says it takes output, a pipe's atomic size at a time.
+bool AppendFile::sendWhatItTakes() {
+#ifdef _WIN32
+    return true;
+#else
+    while (sent_ < unsent_.size()) {
+        std::size_t size = unsent_.size() - sent_;
+        if (!ownNonBlocking_) {
+            pollfd p{fd_, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, 0);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return true;  // taken later
+            if (size > PIPE_BUF) size = PIPE_BUF;
+        }
+        const ssize_t n = ::write(fd_, unsent_.data() + sent_, size);
+        if (n > 0) {
+            sent_ += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        return fail(n == 0 ? EIO : errno);
+    }
+    unsent_.clear();
+    sent_ = 0;
+    return true;
+#endif
 }

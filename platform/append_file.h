@@ -3,7 +3,11 @@
 // so they open, write and fail alike.
 //
 // Opened for appending, created (mode 0666 less the umask) when missing,
-// never truncated on opening. Each text is one write() in append mode, so
+// never truncated on opening, and never waited on: a FIFO that nobody reads
+// cannot be opened (ENXIO), and a pipe, FIFO or terminal is written only as
+// far as it takes output at once, the rest kept and sent with the next text
+// and at the end (finish). So a reader that stops never holds the program
+// up. Each text is one write() in append mode, so
 // it is in the file even when the program is killed a moment later, and two
 // programs appending to one file never mix their texts. A text is in the
 // file whole or not at all: one that a full disk cuts short is taken back
@@ -27,7 +31,7 @@ public:
 
     // Appends to `fd`; the destructor closes it unless it is a standard
     // descriptor.
-    explicit AppendFile(int fd) : fd_(fd) {}
+    explicit AppendFile(int fd);
     ~AppendFile();
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
@@ -37,14 +41,32 @@ public:
     // False once a write has failed, this one or an earlier one.
     bool append(std::string_view text);
 
+    // The end of the run: what a pipe, FIFO or terminal has not taken yet is
+    // waited for, at most kFinishWaitMs (the run's own standard output, as
+    // --record - is, for as long as it takes: the final screen that follows
+    // is waited for too). Not taken then, it is a failed write (EAGAIN), as
+    // is more than kMostUnsent bytes not taken during the run. False once a
+    // write has failed.
+    bool finish();
+
     // Called once, with the errno, when the first write fails.
     void whenAWriteFails(std::function<void(int)> tell) { tellFailure_ = std::move(tell); }
 
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }  // errno of the first failed write
 
+    static constexpr int kFinishWaitMs = 1000;
+    static constexpr std::size_t kMostUnsent = 1 << 20;
+
 private:
+    bool sendWhatItTakes();
+    bool fail(int error);
+
     int fd_;
+    bool stream_ = false;          // not an ordinary file: written without blocking
+    bool ownNonBlocking_ = false;  // the descriptor is non-blocking (it is not when shared)
+    std::string unsent_;           // what the target has not taken, from sent_ on
+    std::size_t sent_ = 0;
     int error_ = 0;
     std::function<void(int)> tellFailure_;
 };

@@ -49,6 +49,7 @@ void RunRecord::programEnded(int status, bool inputHasEnded, const Screen& scree
         snapshot("end of input", screen);
     else
         snapshot("end by F10 or Ctrl+Break", screen);
+    file_.finish();
 }
 
 std::string RunRecord::caption(std::string_view moment) {

@@ -52,7 +52,9 @@ public:
     // A line entry waits with `prompt` on `screen`.
     void questionAsked(std::string_view prompt, const Screen& screen);
     // The program ended with `status` (a run-time error's number, or 0 for
-    // F10, Ctrl+Break and, with `inputHasEnded`, the end of the input).
+    // F10, Ctrl+Break and, with `inputHasEnded`, the end of the input): the
+    // last snapshot, then what the target has not taken yet
+    // (AppendFile::finish).
     void programEnded(int status, bool inputHasEnded, const Screen& screen);
 
     // Called once, with the errno, when the first write fails.

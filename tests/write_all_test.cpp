@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -18,7 +19,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/append_file.h"
 #include "platform/append_whole.h"
 
 namespace {
@@ -176,6 +179,85 @@ TEST(AppendWhole, WaitsForAnotherWriterThatHoldsTheLock) {
     EXPECT_EQ(file.text(), "theirs\nmine\n");
     ::close(fd);
     ::close(other);
+}
+
+// ------------------------------------------------------------ a reader that stops
+
+// What a pipe takes at once is far less than this: appending it must not
+// wait for the reader.
+std::vector<std::string> manySnapshots() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 150; ++i)
+        texts.push_back("== snapshot " + std::to_string(i) + "\n" + std::string(2000, 'x') + "\n");
+    return texts;
+}
+
+std::string readToEnd(int fd) {
+    std::string got;
+    char buf[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, -1);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) return got;
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+// A pipe of the file's own (opened without blocking) and one whose blocking
+// mode is shared with others, left blocking: neither holds an append up, and
+// the end sends the rest, in order, to a reader that reads again.
+TEST(AppendFile, APipeThatStopsReadingHoldsNoAppendUpAndGetsTheRestAtTheEnd) {
+    for (const bool nonBlocking : {true, false}) {
+        SCOPED_TRACE(nonBlocking ? "opened without blocking" : "blocking, as shared");
+        int p[2];
+        ASSERT_EQ(::pipe2(p, O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0)), 0);
+        std::string expected;
+        std::string got;
+        std::thread reader;
+        {
+            AppendFile file(p[1]);  // closes it at the end of the block: the reader's end of input
+            for (const std::string& text : manySnapshots()) {
+                EXPECT_TRUE(file.append(text));
+                expected += text;
+            }
+            reader = std::thread([&] { got = readToEnd(p[0]); });
+            EXPECT_TRUE(file.finish());
+            EXPECT_FALSE(file.failed());
+        }
+        reader.join();
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the texts in order, each whole";
+        ::close(p[0]);
+    }
+}
+
+TEST(AppendFile, APipeThatNeverReadsAgainIsAFailedWrite) {
+    struct Case {
+        const char* what;
+        std::size_t texts;
+    } cases[] = {
+        {"not taken by the end", 40},
+        {"more than it keeps unsent", AppendFile::kMostUnsent / 2000 + 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int p[2];
+        ASSERT_EQ(::pipe2(p, O_CLOEXEC | O_NONBLOCK), 0);
+        int told = 0;
+        {
+            AppendFile file(p[1]);
+            file.whenAWriteFails([&](int error) { told = error; });
+            bool ok = true;
+            for (std::size_t i = 0; i < c.texts && ok; ++i) ok = file.append(std::string(2000, 'x'));
+            EXPECT_FALSE(ok && file.finish());
+            EXPECT_TRUE(file.failed());
+            EXPECT_EQ(file.error(), EAGAIN);
+            EXPECT_FALSE(file.append("more")) << "a record with a gap is not continued";
+        }
+        EXPECT_EQ(told, EAGAIN);
+        ::close(p[0]);
+    }
 }
 
 }  // namespace

@@ -494,4 +494,64 @@ TEST(RecordAtATerminal, AWritePastTheFileSizeLimitFailsAndTheRunGoesOn) {
     EXPECT_FALSE(snapshotsOf(readFile(file)).empty());
 }
 
+// ------------------------------------------------------------ a FIFO as the record
+
+std::string makeFifo(const ScratchDir& dir) {
+    const std::string path = dir.file("fifo");
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+const std::string kNoReader = "': no program has it open for reading (No such device or address)";
+const std::string kStoppedReading = "': its reader stopped reading";
+
+// Opening a FIFO waits for a reader: without one the program would hang
+// before it draws anything.
+TEST(RecordFifo, WithoutAReaderIsRefusedWithStatus2) {
+    ScratchDir dir;
+    const std::string fifo = makeFifo(dir);
+    const ProgramRun run = runHeadless(kSection, {"--record", fifo});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "pipehead: cannot open the record '" + fifo + kNoReader + "\n");
+    EXPECT_EQ(run.out, "");
+
+    PtySession::Options options;
+    options.args = {"--record", fifo};
+    PtySession s(options);
+    EXPECT_EQ(s.waitForEnd().status, 2);
+    EXPECT_EQ(s.output().find('\x1b'), std::string::npos) << "drawn: " << s.output();
+    EXPECT_EQ(s.rowText(1) + s.rowText(2), "pipehead: cannot open the record '" + fifo + kNoReader);
+}
+
+// A reader that opens the FIFO and never reads: the snapshots fill it, yet
+// the keys go on being taken, F10 and Ctrl+\ end the run, and the end says
+// the record failed.
+class RecordFifoNeverRead : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RecordFifoNeverRead, HoldsNothingUpAndTheEndTellsIt) {
+    ScratchDir dir;
+    const std::string fifo = makeFifo(dir);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PtySession::Options options;
+    options.args = {"--record", fifo};
+    PtySession s(options);
+    ASSERT_TRUE(leaveHelp(s));
+    // Some 60 snapshots of about 2 KB: more than the FIFO holds.
+    std::string keys = std::string(kWorkedFirstSection) + std::string(kWorkedPumping);
+    for (int i = 0; i < 60; ++i) keys += "y\r150\r";
+    s.send(keys + "y\r175\r");
+    ASSERT_TRUE(s.waitUntil([&] { return waitingAt(s, 22, 16, "gpm? 175"); })) << s.screenDump();
+    s.send(GetParam());
+    const RunEnd end = s.waitForEnd();
+    EXPECT_EQ(end.status, 3);
+    EXPECT_NE(s.output().find("pipehead: cannot write the record '" + fifo + kStoppedReading), std::string::npos)
+        << s.output();
+    ::close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordFifoNeverRead,
+                         ::testing::Values(std::string(xterm::kF10) + "n\r", std::string(xterm::kCtrlBreak)),
+                         [](const auto& info) { return info.index == 0 ? "F10" : "CtrlBreak"; });
+
 }  // namespace
