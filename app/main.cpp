@@ -35,11 +35,11 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/keyboard_reader.h"
-#include "platform/raw_mode.h"
+#include "platform/terminal/raw_mode.h"
 #include "platform/renderer.h"
-#include "platform/signals.h"
+#include "platform/terminal/signals.h"
 #include "platform/write_all.h"
 
 namespace {

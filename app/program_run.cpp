@@ -13,7 +13,7 @@
 #include "console/display.h"
 #include "console/screen.h"
 #include "platform/file_size_limit.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/renderer.h"
 #include "platform/write_all.h"
 

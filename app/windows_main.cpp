@@ -17,7 +17,7 @@
 #include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/renderer.h"
 #include "platform/windows/console_run.h"
 #include "platform/windows/console_state.h"

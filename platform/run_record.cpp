@@ -1,7 +1,7 @@
 #include "platform/run_record.h"
 
 #include "console/question_hook.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ void WritableWatch::run() {}
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/signals.h"
+#include "platform/terminal/signals.h"
 
 WritableWatch::WritableWatch(int fd, std::function<void()> notice) : fd_(fd), notice_(std::move(notice)) {}
 

@@ -1,7 +1,7 @@
 // Keys from a script on standard input: one key press decoded and
 // intercepted each time the console's wait asks for one, so a key acts with
 // the traps as they stand when the program reaches it, not when it was read.
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The terminal layer's last move at the end: the cursor below the screen's
 // text, so that what comes after the program never lands on it.
-#include "platform/raw_mode.h"
+#include "platform/terminal/raw_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "console/keystroke.h"
 #include "console/screen.h"
 #include "console/traps.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/console_reset.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/signals.h"
+#include "platform/terminal/signals.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "console/keyboard.h"
-#include "platform/raw_mode.h"
+#include "platform/terminal/raw_mode.h"
 #include "platform/write_all.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #ifdef _WIN32
 #include <io.h>  // read(); a Windows descriptor never says "nothing yet"
