@@ -1,7 +1,17 @@
-// What both entry points (the terminal's main.cpp and the Windows console's
-// windows_main.cpp) do alike once their platform is set up: run the console
-// and the calculator to the end, run headless over standard input, and write
-// what the user asked for to standard output, reporting a failed write.
+// The runner: what both entry points (the terminal's main.cpp and the
+// Windows console's windows_main.cpp) do alike. It sets up the host they
+// chose (console/host.h) in the one order that leaves every way out safe,
+// runs the console and the calculator to the end, gives the screen back,
+// and writes what the user asked for to standard output, reporting a
+// failed write.
+//
+// Start-up failures keep the console's historic texts, on standard output
+// without a line end, status 1:
+//   "No DOS 2.0+"      the host cannot drive its screen (Host::kCannotDrive)
+//   "Program too big"  what the host needs at start cannot be had
+//                      (Host::kNoResources, or no memory)
+// A screen smaller than 80x25 gives a one-line message on standard error,
+// status 1.
 #pragma once
 
 #include <optional>
@@ -9,26 +19,22 @@
 
 #include "app/command_line.h"
 
-// Runs the console and the calculator until the program ends; its status.
-int runProgram();
+class Host;
 
-// The headless run: keystrokes from standard input, the final screen on
-// standard output; a failed read or write is reported and gives status 3
-// unless the end's own status applies. `noMemory`, which never returns,
-// ends a start-up that cannot have the memory it needs ("Program too big" in
-// the platform's way).
-int runHeadless(int inFd, void (*noMemory)());
+// Sets `host` up, runs the program on it and gives it back; the status of
+// the end. A start-up failure ends the process here.
+int runOnHost(Host& host);
 
-// The final screen as the headless mode writes it, to standard output (a run
-// at the terminal or console with its output elsewhere keeps it so); the
-// status after it.
-int writeFinalScreen(int status);
+// The headless run: keystrokes from `inFd`, the final screen on standard
+// output; a failed read or write is reported and gives status 3 unless the
+// end's own status applies.
+int runHeadless(int inFd);
+
+// A start-up failure's text (above) on standard output, then the end with
+// status 1.
+[[noreturn]] void failStartup(std::string_view message);
 
 // The command line: a wrong argument (reported by the parser), or the help
 // or version text written to standard output, gives the exit status; nothing
 // when the program is to run, with `line` filled in.
 std::optional<int> answerCommandLine(int argc, char** argv, CommandLine& line);
-
-// An exception nobody caught, after the platform has given the screen back:
-// a word on standard error, then the usual abort.
-[[noreturn]] void dieOfUncaughtException();

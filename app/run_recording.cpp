@@ -10,7 +10,7 @@
 
 #include "app/exit_status.h"
 #include "app/run_files.h"
-#include "console/keyboard.h"
+#include "console/input_wait.h"
 #include "console/screen.h"
 #include "platform/renderer.h"
 #include "platform/run_record.h"

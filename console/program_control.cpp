@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/display.h"
 #include "console/float_fault.h"
+#include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/supplied_keys.h"

@@ -1,23 +1,20 @@
 // Function-key traps and the key interception.
 //
-// The interception runs wherever key presses are read (the reader thread for
-// a terminal); the calculator's thread arms traps and runs their handlers
-// inside pollEvents. The marks are changed under one lock, and eventPending
-// is recomputed under the same lock, so a press that comes
-// while a poll or an arm is working is neither lost nor run twice.
-// pollEvents itself, inlined at every call site, tests only that atomic
-// when nothing is pending.
+// The interception runs where a host's wait reads key presses, on the
+// calculator's thread, which also arms traps and runs their handlers inside
+// pollEvents; eventPending is recomputed whenever a mark changes. pollEvents
+// itself, inlined at every call site, tests only that atomic when nothing is
+// pending.
 #include "console/traps.h"
 
 #include <array>
 #include <atomic>
-#include <mutex>
 
 #include "console/console.h"
 #include "console/keyboard.h"
 
-// Set exactly when some trap is both armed and pending; recomputed under
-// trapMutex whenever a mark changes.
+// Set exactly when some trap is both armed and pending; recomputed whenever
+// a mark changes.
 std::atomic<bool> eventPending{false};
 
 namespace {
@@ -49,12 +46,12 @@ constexpr std::uint8_t scanOfKeyNumber(int keyNumber) {
 constexpr std::array<int, kTrapCount> kPollOrder = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 30, 31,
                                                     15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
-std::mutex trapMutex;
-std::array<KeyTrap, kTrapCount + 1> traps;  // [keyNumber], guarded by trapMutex
+std::array<KeyTrap, kTrapCount + 1> traps;  // [keyNumber]
+// Also set from outside the calculator's thread (the Windows console's
+// Ctrl+Break handler).
 std::atomic<bool> breakRequest{false};
-std::atomic<bool> intercepting{true};
+bool intercepting = true;
 
-// Caller holds trapMutex.
 void recomputeEventPending() {
     bool any = false;
     for (int k = 1; k <= kTrapCount; ++k) any = any || (traps[k].armed && traps[k].pending);
@@ -75,7 +72,6 @@ bool markTrap(const KeyPress& press) {
     if (press.key.ch != 0) return false;
     const int k = keyNumberOfScan(press.position);
     if (k == 0) return false;
-    std::lock_guard lock(trapMutex);
     if (!traps[k].armed && !traps[k].held) return false;
     traps[k].pending = true;
     recomputeEventPending();
@@ -85,52 +81,45 @@ bool markTrap(const KeyPress& press) {
 }  // namespace
 
 void interceptKeyPress(const KeyPress& press) {
-    if (!intercepting.load()) {
+    if (!intercepting) {
         queueKeystroke(press.key);
         return;
     }
     if (press.position == scan::kBreak && press.mods == kModCtrl) {
-        breakRequest.store(true);
-        wakeKeyWait();
+        requestBreak();
         return;
     }
-    if (markTrap(press)) {
-        wakeKeyWait();
-        return;
-    }
+    if (markTrap(press)) return;
     queueKeystroke(press.key);
 }
 
+void requestBreak() { breakRequest.store(true); }
 bool breakRequested() { return breakRequest.load(); }
 bool takeBreakRequest() { return breakRequest.exchange(false); }
 
 bool trapReadyToRun() {
     if (!eventPending.load()) return false;
-    std::lock_guard lock(trapMutex);
     for (int k = 1; k <= kTrapCount; ++k)
         if (traps[k].armed && traps[k].pending && traps[k].handler) return true;
     return false;
 }
-void stopIntercepting() { intercepting.store(false); }
+void stopIntercepting() { intercepting = false; }
 
 void resetTraps() {
-    std::lock_guard lock(trapMutex);
     traps.fill(KeyTrap{});
     eventPending.store(false);
     breakRequest.store(false);
-    intercepting.store(true);
+    intercepting = true;
 }
 
 bool setTrapHandler(int keyNumber, TrapHandler handler) {
     if (!validKeyNumber(keyNumber)) return false;
-    std::lock_guard lock(trapMutex);
     traps[keyNumber].handler = handler;
     return true;
 }
 
 bool armTrap(int keyNumber) {
     if (!validKeyNumber(keyNumber)) return false;
-    std::lock_guard lock(trapMutex);
     if (traps[keyNumber].held) return true;
     traps[keyNumber].armed = true;
     recomputeEventPending();
@@ -139,26 +128,20 @@ bool armTrap(int keyNumber) {
 
 void runPendingTrap() {
     int chosen = 0;
-    TrapHandler handler = nullptr;
-    {
-        std::lock_guard lock(trapMutex);
-        for (int k : kPollOrder) {
-            KeyTrap& t = traps[k];
-            if (t.armed && t.pending && t.handler) {
-                chosen = k;
-                handler = t.handler;
-                t.pending = false;
-                t.armed = false;
-                t.held = true;
-                recomputeEventPending();
-                break;
-            }
+    for (int k : kPollOrder) {
+        KeyTrap& t = traps[k];
+        if (t.armed && t.pending && t.handler) {
+            chosen = k;
+            break;
         }
     }
-    if (!handler) return;
-    handler();
-    std::lock_guard lock(trapMutex);
+    if (chosen == 0) return;
     KeyTrap& t = traps[chosen];
+    t.pending = false;
+    t.armed = false;
+    t.held = true;
+    recomputeEventPending();
+    t.handler();
     if (t.held) t.armed = true;
     t.held = false;
     recomputeEventPending();

@@ -1,6 +1,5 @@
 // Function-key traps, the break request, and the key interception that runs
-// for every key press at the moment it is read (on the keyboard reader
-// thread, or on the calculator's thread for a synchronous feeder).
+// for every key press at the moment a host's wait reads it.
 #pragma once
 
 #include "console/console.h"
@@ -8,9 +7,12 @@
 
 // Decides a key press: Ctrl+Break sets the break request, a key whose trap
 // is armed or held marks it pending; both are consumed. Everything else is
-// queued. Thread-safe.
+// queued.
 void interceptKeyPress(const KeyPress& press);
 
+// Sets the break request (Ctrl+Break). Safe from any thread and from a
+// signal handler.
+void requestBreak();
 bool breakRequested();
 bool takeBreakRequest();  // clears the request; true when one was pending
 // True when a poll would run a handler now (a pending trap without a

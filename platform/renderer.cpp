@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/keyboard.h"
+#include "console/input_wait.h"
 #include "platform/cp437.h"
 #include "platform/cursor_move.h"
 #include "platform/write_all.h"
@@ -104,22 +104,14 @@ constexpr std::uint32_t kAllRows = (1u << kScreenRows) - 1;
 namespace {
 
 // A descriptor of the same terminal (or file) opened for writing without
-// blocking: the inherited one's flags are shared with the shell and are left
-// alone. -1 when none can be had.
+// blocking; -1 when none can be had.
 int openOwnOutput(int fd) {
 #ifdef _WIN32
     // The Windows console takes whatever is written; nothing to reopen.
     (void)fd;
     return -1;
 #else
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-    int own = ::open(path, kFlags);
-    if (own < 0 && ::isatty(fd)) {
-        if (const char* name = ::ttyname(fd)) own = ::open(name, kFlags);
-    }
-    return own;
+    return reopenNonBlocking(fd);
 #endif
 }
 
@@ -130,8 +122,7 @@ TerminalRenderer::TerminalRenderer(int fd, const Screen& shown, RendererOptions 
       ownFd_{openOwnOutput(fd)},
       outFd_(ownFd_.fd >= 0 ? ownFd_.fd : fd),
       options_(options),
-      seenClears_(shown.clearCount),
-      watch_(outFd_, wakeKeyWait) {
+      seenClears_(shown.clearCount) {
     for (int r = 0; r < kScreenRows; ++r)
         for (int c = 0; c < kScreenCols; ++c) shown_[r][c] = visual(shown.cells[r][c]);
     readWindowSize();
@@ -382,8 +373,8 @@ void TerminalRenderer::setPen(CellAttribute want) {
 
 // Sends what is unsent, in one write() where the terminal takes it all,
 // waiting up to `waitMs` for a terminal that takes nothing; true when all is
-// sent. A terminal that still takes nothing is watched, and the key wait is
-// woken when it takes output again. Without a descriptor of its own that
+// sent. A terminal that still takes nothing keeps the rest (outputHeld()),
+// and the host's wait wakes when it takes output again. Without a descriptor of its own that
 // does not block, the renderer writes only when poll says the terminal takes
 // output. A terminal that is gone (EIO, EPIPE, ...) ends the input, so the
 // program ends at its next key wait instead of writing into nothing.
@@ -391,20 +382,14 @@ bool TerminalRenderer::sendUnsent(int waitMs) {
 #ifndef _WIN32
     if (ownFd_.fd < 0) {
         pollfd p{outFd_, POLLOUT, 0};
-        if (::poll(&p, 1, waitMs) == 0) {
-            if (waitMs == 0) watch_.arm();
-            return false;
-        }
+        if (::poll(&p, 1, waitMs) == 0) return false;
     }
 #endif
     std::size_t written = 0;
     const bool all = writeAll(outFd_, unsent_.data(), unsent_.size(), waitMs, &written);
     unsent_.erase(0, written);
     if (all) return true;
-    if (errno == ETIMEDOUT) {
-        if (waitMs == 0) watch_.arm();
-        return false;
-    }
+    if (errno == ETIMEDOUT) return false;
     unsent_.clear();
     broken_ = true;
     signalInputEnded();

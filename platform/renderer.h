@@ -51,8 +51,8 @@
 // blocking (the inherited one's flags are the shell's too, and are left
 // alone; where no such descriptor can be had, it writes only when poll says
 // the terminal takes output). What the terminal has not taken is kept and
-// sent first when it takes output again, then the screen as it stands; a
-// watch thread wakes the key wait for that. The last frame at the end gets
+// sent first when it takes output again, then the screen as it stands; the
+// host's wait polls the descriptor for that while output is held. The last frame at the end gets
 // about 100 ms on a terminal that does not read, then is dropped.
 #pragma once
 
@@ -62,7 +62,6 @@
 
 #include "console/display.h"
 #include "console/screen.h"
-#include "platform/writable_watch.h"
 
 struct RendererOptions {
     bool colour = true;        // false under NO_COLOR
@@ -104,6 +103,10 @@ public:
     // A write failed for good (the terminal is gone): nothing more is
     // written, and the input has been signalled as ended.
     bool broken() const { return broken_; }
+    // Output the terminal has not taken yet is held, to be sent once
+    // outputFd() takes output again.
+    bool outputHeld() const { return !unsent_.empty() && !broken_; }
+    int outputFd() const { return outFd_; }
 
 private:
     struct Pen {
@@ -155,5 +158,4 @@ private:
     std::string out_;     // the frame being composed
     std::string unsent_;  // what the terminal has not taken yet
     bool broken_ = false;
-    WritableWatch watch_;  // last: its thread ends before the descriptor closes
 };

@@ -1,10 +1,12 @@
 #include "platform/write_all.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -58,4 +60,20 @@ bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs, std::si
     }
     if (written) *written = static_cast<std::size_t>(bytes - start);
     return ok;
+}
+
+int reopenNonBlocking(int fd) {
+    constexpr int kFlags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int own = -1;
+#ifdef __linux__
+    // Any descriptor (a terminal, a file, a socket in the tests) by its name
+    // in /proc; elsewhere /dev/fd/N would share the flags it is meant to leave.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    own = ::open(path, kFlags);
+#endif
+    if (own < 0 && ::isatty(fd)) {
+        if (const char* name = ::ttyname(fd)) own = ::open(name, kFlags);
+    }
+    return own;
 }

@@ -22,3 +22,10 @@ inline constexpr int kWaitForever = -1;
 // otherwise (a write that takes no byte at all counts as EIO). `written`,
 // when given, is set to the number of bytes written, also on failure.
 bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs = kWaitForever, std::size_t* written = nullptr);
+
+#ifndef _WIN32
+// A descriptor of the same terminal or file as `fd`, opened anew for writing
+// without blocking, so the flags of the inherited one (which the shell shares)
+// are left alone. -1 when none can be had.
+int reopenNonBlocking(int fd);
+#endif

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <string>
@@ -16,17 +17,23 @@
 
 #include "console/console.h"
 #include "console/display.h"
+#include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/keystroke.h"
 #include "console/screen.h"
 #include "console/traps.h"
 #include "tests/console_reset.h"
+#include "tests/feeder_host.h"
 
 class MemoryDisplay : public Display {
 public:
     void present(const Screen&) override { ++presents; }
-    void repaint(const Screen& screen) override { present(screen); }
+    void repaint(const Screen& screen) override {
+        ++repaints;
+        present(screen);
+    }
     int presents = 0;
+    std::atomic<int> repaints{0};  // also looked at by a test's other thread
 };
 
 // Whether a trap is armed and pending (what the inlined poll looks at).
@@ -62,7 +69,6 @@ protected:
         resetKeyboard();
         resetTraps();
         setDisplay(&display_);
-        setRepaintHandler(nullptr);
         setKeyFeeder([this] { return feedOne(); });
         markStep(0);
         initConsole();

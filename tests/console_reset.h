@@ -3,5 +3,5 @@
 // state and never returns to it, so no product header declares these.
 #pragma once
 
-void resetKeyboard();  // console/keyboard.cpp: queue, one-key buffer, feeder and notices as at start
+void resetKeyboard();  // console/input_wait.cpp: queue, one-key buffer and the notices as at start
 void screenReset();    // console/screen.cpp: blank cells in 7 on 0, cursor 1,1, hidden, nothing dirty

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/display.h"
+#include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/traps.h"
@@ -30,7 +32,8 @@ protected:
         setDisplay(nullptr);
     }
     void TearDown() override {
-        setKeyFeeder(nullptr);
+        setHost(nullptr);
+        host_.reset();
         resetTraps();
         resetKeyboard();
         if (fd_ >= 0) ::close(fd_);
@@ -42,9 +45,11 @@ protected:
         ASSERT_EQ(::write(p[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         ::close(p[1]);
         fd_ = p[0];
-        startHeadlessInput(fd_);
+        host_ = std::make_unique<HeadlessHost>(fd_);
+        setHost(host_.get());
     }
     int fd_ = -1;
+    std::unique_ptr<HeadlessHost> host_;
 };
 
 TEST_F(HeadlessInputTest, ReadsAKeyOnlyWhenOneIsAwaited) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/cursor_move.h"

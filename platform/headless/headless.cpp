@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/input_wait.h"
 #include "console/traps.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
@@ -57,9 +57,6 @@ private:
     bool ended_ = false;
 };
 
-// The errno of the read that ended the input (0: its end, or not ended).
-int inputError = 0;
-
 // Waits until `fd` has input (or an end or error for read() to tell).
 void waitReadable([[maybe_unused]] int fd) {
 #ifndef _WIN32
@@ -87,12 +84,12 @@ ssize_t readWaiting(int fd, void* buf, std::size_t size) {
 // failed read on.
 class FdBytes {
 public:
-    explicit FdBytes(int fd) : fd_(fd) {}
+    FdBytes(int fd, int& error) : fd_(fd), error_(error) {}
     bool operator()(std::uint8_t& byte) {
         if (pos_ == len_) {
             if (ended_) return false;
             const ssize_t n = readWaiting(fd_, buf_, sizeof buf_);
-            if (n < 0) inputError = errno;
+            if (n < 0) error_ = errno;
             if (n <= 0) {
                 ended_ = true;
                 return false;
@@ -106,6 +103,7 @@ public:
 
 private:
     int fd_;
+    int& error_;
     std::uint8_t buf_[4096];
     std::size_t pos_ = 0, len_ = 0;
     bool ended_ = false;
@@ -118,13 +116,14 @@ KeyFeeder scriptFeeder(ByteSource nextByte) {
     return [feeder] { return feeder->next(); };
 }
 
-void startHeadlessInput(int inFd) {
-    inputError = 0;
-    auto bytes = std::make_shared<FdBytes>(inFd);
-    setKeyFeeder(scriptFeeder([bytes](std::uint8_t& byte) { return (*bytes)(byte); }));
+HeadlessHost::HeadlessHost(int inFd) {
+    auto bytes = std::make_shared<FdBytes>(inFd, error_);
+    feeder_ = scriptFeeder([bytes](std::uint8_t& byte) { return (*bytes)(byte); });
 }
 
-int headlessInputError() { return inputError; }
+void HeadlessHost::waitForInput(int) {
+    if (!feeder_()) signalInputEnded();
+}
 
 std::string screenAsText(const Screen& screen, bool utf8) {
     std::string text;

@@ -1,9 +1,8 @@
 // The headless platform: standard input is not a terminal, so keystrokes
 // come from it as a script.
 //
-// There is no reader thread. The console's key wait calls a feeder on the
-// calculator's thread whenever it needs one more key press; the feeder reads
-// standard input (buffered) and decodes just enough of it for one press,
+// The host's wait hands over one key press each time the console waits: it
+// reads standard input (buffered) and decodes just enough of it for one press,
 // through the same decoder as a terminal's keys (untimed: ESC then [ or O
 // starts a sequence, ESC ESC and a sequence is Alt with that key, ESC and
 // anything else is the Esc key and then that byte) and the same
@@ -21,7 +20,7 @@
 #include <string>
 
 #include "console/display.h"
-#include "console/keyboard.h"
+#include "console/host.h"
 #include "console/screen.h"
 
 // Shows nothing.
@@ -34,20 +33,40 @@ public:
 // The next byte of a script; false at its end.
 using ByteSource = std::function<bool(std::uint8_t&)>;
 
-// A key feeder over a script of bytes: each call decodes (untimed) and
+// A feeder over a script of bytes: each call decodes (untimed) and
 // intercepts one more key press; false once the input has ended and every
 // press of it has been taken.
+using KeyFeeder = std::function<bool()>;
 KeyFeeder scriptFeeder(ByteSource nextByte);
 
-// Sets the key feeder that reads key presses from `inFd`. A read that
+// The host of a script on standard input (or any descriptor). A read that
 // finds nothing yet (EAGAIN) or is interrupted (EINTR) waits for input; any
 // other failure ends the input as its end does, and is kept for
-// headlessInputError().
-void startHeadlessInput(int inFd);
+// inputError().
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(int inFd);
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-// The errno of the failed read that ended the input started last; 0 when
-// it ended at its end, or has not ended.
-int headlessInputError();
+    SetUp open() override { return SetUp::kDone; }
+    bool size(int&, int&) override { return false; }
+    SetUp guard() override { return SetUp::kDone; }
+    SetUp enter() override { return SetUp::kDone; }
+    Display& display() override { return display_; }
+    // One more key press, or the end of the input.
+    void waitForInput(int timeoutMs) override;
+    void giveBack() override {}
+
+    // The errno of the failed read that ended the input; 0 when it ended at
+    // its end, or has not ended.
+    int inputError() const { return error_; }
+
+private:
+    HeadlessDisplay display_;
+    int error_ = 0;
+    KeyFeeder feeder_;
+};
 
 // The screen as text: 25 lines, each ended by a line feed, trailing blanks
 // trimmed, every cell's character as its glyph (UTF-8 or "?").

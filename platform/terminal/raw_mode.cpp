@@ -3,12 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 
 #include "console/screen.h"
 #include "platform/write_all.h"
@@ -17,8 +15,6 @@ namespace {
 
 // How long the reset bytes may wait for a terminal that takes no output.
 constexpr int kResetWaitMs = 100;
-// How long a restore waits for one in progress on another thread.
-constexpr int kOtherRestoreWaitMs = 2000;
 
 enum State : int {
     kCooked,  // the modes as found: nothing to give back
@@ -35,18 +31,16 @@ bool modesSaved = false;
 std::atomic<int> state{kCooked};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Blocks every signal that can be blocked, in this thread, for its
-// lifetime: among them all whose handlers touch the terminal (those that
-// end the program, stop it, continue it). One that comes meanwhile is
-// delivered once the change of modes is done.
+// Blocks every signal that can be blocked for its lifetime: among them all whose handlers touch the terminal (those
+// that end the program, stop it, continue it). One that comes meanwhile is delivered once the change of modes is done.
 class TerminalSignalsBlocked {
 public:
     TerminalSignalsBlocked() {
         sigset_t all;
         sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &old_);
+        ::sigprocmask(SIG_BLOCK, &all, &old_);
     }
-    ~TerminalSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    ~TerminalSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
     TerminalSignalsBlocked(const TerminalSignalsBlocked&) = delete;
     TerminalSignalsBlocked& operator=(const TerminalSignalsBlocked&) = delete;
 
@@ -54,20 +48,13 @@ private:
     sigset_t old_;
 };
 
-void sleepMs(int ms) {
-    const timespec ts{0, ms * 1000000L};
-    ::nanosleep(&ts, nullptr);
-}
-
-// Moves the state to kBusy, waiting while another thread has it busy; the
-// state it had, or kBusy when the wait was given up.
+// Moves the state to kBusy; the state it had. With the signals blocked
+// nothing else can be changing it, so kBusy means a change was cut short
+// (a fault inside one): then nothing is touched.
 int claim() {
-    for (int waited = 0; waited < kOtherRestoreWaitMs; ++waited) {
-        int found = state.load();
-        if (found != kBusy && state.compare_exchange_strong(found, kBusy)) return found;
-        if (found == kBusy) sleepMs(1);
-    }
-    return kBusy;
+    const int found = state.load();
+    if (found != kBusy) state.store(kBusy);
+    return found;
 }
 
 int setModes(const termios& modes) {
@@ -125,9 +112,7 @@ bool saveTerminalModes(int fd) {
 }
 
 void setTerminalResetOutput(int outFd) {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", outFd);
-    const int own = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int own = reopenNonBlocking(outFd);
     if (own >= 0 && ::isatty(own)) {
         resetFd = own;
         resetFdNonBlocking = true;

@@ -10,16 +10,15 @@
 // restoreTerminal() is the guard every way out calls, signal handlers too:
 //   - idempotent: a state says whether the terminal is ours to give back;
 //   - one at a time: it and enterRawMode() block the signals that end or
-//     stop the program while they run (so a handler never cuts into them on
-//     the same thread), and one that finds the other thread at work waits
-//     for it to finish;
+//     stop the program while they run, so a handler never cuts into them
+//     (the program has one thread);
 //   - in an order that no stalled terminal can break: the saved modes first
 //     (tcsetattr TCSANOW, which never waits for output), then the reset
 //     bytes, through a non-blocking descriptor of the terminal opened for
 //     the purpose (the inherited one, whose flags the shell shares, is left
 //     blocking), given up on after about 100 ms that the terminal takes none;
-//   - async-signal-safe: atomics, sigprocmask, tcsetattr, poll, write and
-//     nanosleep, and reads of the screen model (no allocation).
+//   - async-signal-safe: atomics, sigprocmask, tcsetattr, poll and write,
+//     and reads of the screen model (no allocation).
 #pragma once
 
 #include <termios.h>

@@ -1,20 +1,21 @@
 #include "platform/terminal/signals.h"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
-#include "console/keyboard.h"
 #include "platform/terminal/raw_mode.h"
 #include "platform/write_all.h"
 
 namespace {
 
-// Cleared when the terminal is given back for good.
-std::atomic<bool> ownTerminal{false};
+// The wake pipe: handlers write to [1], the wait polls [0].
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
 
 // The termination notice: its size is set before its text and read after.
 std::atomic<const char*> noticeText{nullptr};
@@ -24,9 +25,16 @@ void writeTerminationNotice() {
     if (const char* text = noticeText.load()) writeAll(STDERR_FILENO, text, noticeSize.load());
 }
 
-constexpr int kFixedTerminating[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                     SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
-                                     SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int kFixedTerminating[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // Every signal a handler of this file handles, blocked while any of them runs.
 sigset_t handledSignals() {
@@ -65,13 +73,18 @@ void unblock(int signo) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signo);
-    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void takeTerminalBack() {
-    if (!ownTerminal.load()) return;
-    enterRawMode();
-    requestRepaint();
+// A byte in the wake pipe ends the wait's poll; a full pipe is awake already.
+void wake() {
+    const char byte = 1;
+    (void)!::write(wakePipe[1], &byte, 1);
+}
+
+void noteContinued() {
+    continued = 1;
+    wake();
 }
 
 // The terminal back as found, then the signal's own effect: the default
@@ -91,13 +104,14 @@ void onStop(int signo);
 
 void onContinue(int) {
     const int savedErrno = errno;
-    takeTerminalBack();
+    noteContinued();
     errno = savedErrno;
 }
 
 void onResize(int) {
     const int savedErrno = errno;
-    requestRepaint();
+    resized = 1;
+    wake();
     errno = savedErrno;
 }
 
@@ -111,8 +125,18 @@ void onStop(int signo) {
     unblock(signo);
     ::raise(signo);  // stops here, unless the process group is orphaned
     install(signo, onStop, SA_RESTART);
-    takeTerminalBack();
+    noteContinued();
     errno = savedErrno;
+}
+
+bool openWakePipe() {
+    if (wakePipe[0] >= 0) return true;
+    if (::pipe(wakePipe) != 0) return false;
+    for (int fd : wakePipe) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    return true;
 }
 
 }  // namespace
@@ -120,12 +144,14 @@ void onStop(int signo) {
 int terminatingSignals(int* out) {
     int n = 0;
     for (int signo : kFixedTerminating) out[n++] = signo;
+#ifdef SIGRTMIN
     for (int signo = SIGRTMIN; signo <= SIGRTMAX && n < 64; ++signo) out[n++] = signo;
+#endif
     return n;
 }
 
-void installSignalHandlers() {
-    ownTerminal.store(true);
+int installSignalHandlers() {
+    if (!openWakePipe()) return -1;
     int all[64];
     const int n = terminatingSignals(all);
     for (int i = 0; i < n; ++i)
@@ -134,6 +160,20 @@ void installSignalHandlers() {
     install(SIGCONT, onContinue, SA_RESTART);
     install(SIGWINCH, onResize, SA_RESTART);
     ignoreBrokenPipe();
+    return wakePipe[0];
+}
+
+SignalNotices takeSignalNotices() {
+    char drained[64];
+    while (::read(wakePipe[0], drained, sizeof drained) > 0) {}
+    SignalNotices notices;
+    // Each flag is cleared before it is acted on: one set again meanwhile
+    // has written the pipe again too.
+    notices.continued = continued != 0;
+    continued = 0;
+    notices.resized = resized != 0;
+    resized = 0;
+    return notices;
 }
 
 void setTerminationNotice(const char* text, std::size_t size) {
@@ -150,17 +190,8 @@ void ignoreBrokenPipe() {
 }
 
 void releaseTerminalSignals() {
-    ownTerminal.store(false);
     sigset_t set;
     sigemptyset(&set);
     for (int signo : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
-    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
 }
-
-SignalsBlockedForThreads::SignalsBlockedForThreads() {
-    sigset_t all;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &old_);
-}
-
-SignalsBlockedForThreads::~SignalsBlockedForThreads() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }

@@ -5,42 +5,48 @@
 //   TERM HUP INT QUIT ILL TRAP     shell reports is 128 + the signal, and a
 //   ABRT BUS FPE USR1 SEGV USR2    core is made where the default makes
 //   ALRM STKFLT XCPU XFSZ VTALRM   one); one found ignored at start stays
-//   PROF IO PWR SYS, the real-     ignored
-//   time signals
+//   PROF IO PWR SYS, the real-     ignored (STKFLT, PWR and the real-time
+//   time signals                   signals where the system has them)
 //   SIGPIPE                        ignored (a closed terminal or output
 //                                  shows as EPIPE and is reported)
 //   SIGTSTP                        restore the terminal and stop; when the
 //                                  stop does not happen (an orphaned process
-//                                  group) or once continued: raw mode and a
-//                                  repaint again
-//   SIGCONT                        raw mode again, repaint requested
-//   SIGWINCH                       repaint requested
+//                                  group) or once continued: as SIGCONT
+//   SIGCONT                        noted: the wait takes raw mode again and
+//                                  repaints
+//   SIGWINCH                       noted: the wait repaints
 //
 // SIGKILL and SIGSTOP cannot be caught: after them the terminal stays as
 // the program left it.
 //
 // Every handler runs with all these signals blocked, so none cuts into
-// another. Other threads start with every signal blocked
-// (SignalsBlockedForThreads below); one that unblocks a fault it may raise
-// itself, or that takes a signal anyway, restores safely too: a restore
-// that finds another in progress waits for it to finish.
-// A terminating signal's handler also writes the termination notice, when
-// one is set, to standard error once the terminal is given back: a failure
-// the run would have reported at its end is told all the same.
+// another. A terminating signal's handler also writes the termination
+// notice, when one is set, to standard error once the terminal is given
+// back: a failure the run would have reported at its end is told all the
+// same.
 //
-// Handlers do only async-signal-safe work: restoreTerminal() (raw_mode.h),
-// writeAll (write_all.h), sigaction, sigprocmask, raise, _exit, and
-// requestRepaint() (keyboard.h,
-// async-signal-safe on Linux), which wakes the calculator's key wait, so the
-// repaint itself runs on the calculator's thread.
+// A noted signal sets its flag and writes a byte to the wake pipe, which the
+// terminal host's wait polls with the terminal: the work itself runs on the
+// calculator's thread, at its wait. Handlers do only async-signal-safe work:
+// restoreTerminal() (raw_mode.h), writeAll (write_all.h), write, sigaction,
+// sigprocmask, raise and _exit.
 #pragma once
 
 #include <signal.h>
 
 #include <cstddef>
 
-// Installs the handlers above. Call once the terminal's modes are saved.
-void installSignalHandlers();
+// Installs the handlers above (call once the terminal's modes are saved)
+// and makes the wake pipe; the descriptor the wait polls for reading, or -1
+// when no pipe can be had (nothing is installed then).
+int installSignalHandlers();
+
+// What the noted signals asked for since the last call; drains the wake pipe.
+struct SignalNotices {
+    bool continued = false;  // SIGCONT, or the end of a stop
+    bool resized = false;    // SIGWINCH
+};
+SignalNotices takeSignalNotices();
 
 // The notice a terminating signal writes (see above): `size` bytes at
 // `text`, which must stay as they are while set; nullptr for none.
@@ -49,23 +55,9 @@ void setTerminationNotice(const char* text, std::size_t size);
 // SIGPIPE ignored (for every mode of the program).
 void ignoreBrokenPipe();
 
-// The terminal is being given back for good: from now on SIGCONT and the
-// end of a stop do not take raw mode again. Blocks the job-control signals
-// in the calling thread as well.
+// The terminal is being given back for good: from now on SIGTSTP, SIGCONT
+// and SIGWINCH are blocked, so they neither restore nor note anything.
 void releaseTerminalSignals();
-
-// Blocks every signal in the calling thread for its lifetime, so the
-// threads started meanwhile inherit a mask that blocks them all.
-class SignalsBlockedForThreads {
-public:
-    SignalsBlockedForThreads();
-    ~SignalsBlockedForThreads();
-    SignalsBlockedForThreads(const SignalsBlockedForThreads&) = delete;
-    SignalsBlockedForThreads& operator=(const SignalsBlockedForThreads&) = delete;
-
-private:
-    sigset_t old_;
-};
 
 // The signals whose default action ends the program, SIGPIPE left out
 // (for tests too); `out` needs room for 64. The number of them.

@@ -495,7 +495,7 @@ TEST(WineConsole, TheConsoleUnitTestsPassAtATerminal) {
                     report,
                     w.wine,
                     tests,
-                    "--gtest_filter=ConsoleScreenTest.*:ConsoleReaderTest.*"};
+                    "--gtest_filter=ConsoleScreenTest.*:ConsoleWaitTest.*"};
     options.set("PIPEHEAD_NEED_CONSOLE", "1");
     PtySession s(options);
     const RunEnd end = s.waitForEnd(60000);

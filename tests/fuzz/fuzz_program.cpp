@@ -27,6 +27,7 @@
 #include "console/traps.h"
 #include "platform/headless/headless.h"
 #include "tests/console_reset.h"
+#include "tests/feeder_host.h"
 
 namespace {
 
@@ -60,7 +61,6 @@ Outcome runOnce(const std::uint8_t* data, std::size_t size) {
     resetTraps();
     clearFloatFault();
     setDisplay(&display);
-    setRepaintHandler(nullptr);
     setKeyFeeder([&] {
         check(!ended, "the feeder was asked again after the input ended");
         ended = !feeder();

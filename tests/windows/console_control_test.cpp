@@ -2,22 +2,27 @@
 // terminal can send Ctrl+Break or close a console to a process under test).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "console/host.h"
 #include "console/keyboard.h"
 #include "console/traps.h"
 #include "platform/windows/console_control.h"
+#include "platform/windows/console_host.h"
 #include "platform/windows/console_state.h"
 #include "tests/console_reset.h"
 
 namespace {
 
-int restores = 0;
-int exitStatus = -1;
-int restoresBeforeExit = -1;
+std::atomic<int> restores{0};
+std::atomic<int> exitStatus{-1};
+std::atomic<int> restoresBeforeExit{-1};
 
 void fakeRestore() { ++restores; }
 void fakeExit(int status) {
+    restoresBeforeExit = restores.load();
     exitStatus = status;
-    restoresBeforeExit = restores;
 }
 
 class ConsoleControlTest : public ::testing::Test {
@@ -49,14 +54,36 @@ TEST_F(ConsoleControlTest, CtrlCEventIsTakenWithoutABreak) {
     EXPECT_EQ(exitStatus, -1);
 }
 
-TEST_F(ConsoleControlTest, AClosedConsoleIsGivenBackThenEndsWith129) {
+// Windows runs the handler on a thread of its own and ends the process when
+// it returns: the handler wakes the program's wait, which gives the console
+// back and ends with 129 while the handler waits for it.
+TEST_F(ConsoleControlTest, AClosedConsoleIsGivenBackByTheWaitThenEndsWith129) {
+    ASSERT_TRUE(openConsoleWake());
+    ConsoleHost host;  // not opened: its wait has the wake event alone
     for (DWORD type : {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
         restores = 0;
         exitStatus = restoresBeforeExit = -1;
-        EXPECT_TRUE(onConsoleControl(type));
+        BOOL handled = FALSE;
+        std::thread windows([&] { handled = onConsoleControl(type); });
+        // Until the close is seen (a wake left over from an earlier case ends a wait early).
+        do host.waitForInput(kNoDeadline);
+        while (exitStatus == -1);
+        windows.join();
+        EXPECT_TRUE(handled);
         EXPECT_EQ(exitStatus, 129) << "event " << type;
         EXPECT_EQ(restoresBeforeExit, 1) << "event " << type << ": the console is given back before the end";
+        EXPECT_EQ(restores, 1) << "event " << type << ": by the wait, not again by the handler";
     }
+}
+
+TEST_F(ConsoleControlTest, CtrlBreakWakesTheWait) {
+    ASSERT_TRUE(openConsoleWake());
+    ConsoleHost host;
+    std::thread windows([] { onConsoleControl(CTRL_BREAK_EVENT); });
+    host.waitForInput(kNoDeadline);
+    windows.join();
+    EXPECT_TRUE(breakRequested());
+    EXPECT_EQ(exitStatus, -1);
 }
 
 TEST_F(ConsoleControlTest, AnUnhandledExceptionGivesTheConsoleBackAndIsPassedOn) {

@@ -1,22 +1,21 @@
-// The reader thread over a real console's input buffer (a console is
+// The console host's wait over a real console's input buffer (a console is
 // needed: see console_screen_test.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
+#include "console/display.h"
+#include "console/host.h"
+#include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/keystroke.h"
 #include "console/traps.h"
-#include "platform/windows/console_reader.h"
+#include "platform/windows/console_host.h"
 #include "tests/console_reset.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 bool haveConsole() {
     DWORD mode;
@@ -35,7 +34,7 @@ INPUT_RECORD keyDown(wchar_t ch, WORD vk, WORD scanCode, DWORD state = 0) {
     return r;
 }
 
-class ConsoleReaderTest : public ::testing::Test {
+class ConsoleWaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!haveConsole()) {
@@ -46,11 +45,12 @@ protected:
         FlushConsoleInputBuffer(input_);
         resetKeyboard();
         resetTraps();
-        setKeyFeeder(nullptr);
-        ASSERT_TRUE(reader_.openStopEvent());
+        ASSERT_EQ(host_.open(), Host::SetUp::kDone);
+        setHost(&host_);
     }
     void TearDown() override {
-        reader_.stop();
+        setHost(nullptr);
+        setDisplay(nullptr);
         if (input_) FlushConsoleInputBuffer(input_);
         resetTraps();
         resetKeyboard();
@@ -71,13 +71,12 @@ protected:
     }
 
     HANDLE input_ = nullptr;
-    ConsoleReader reader_;
+    ConsoleHost host_;
 };
 
-// A paste far beyond the queue's limit: the queue holds at most the limit
-// and one read's worth, the rest waits in the console, and no key is lost
-// or reordered.
-TEST_F(ConsoleReaderTest, APasteBeyondTheLimitWaitsInTheConsoleAndLosesNoKey) {
+// A paste far beyond the queue's limit: the queue holds at most the limit,
+// the rest waits in the console, and no key is lost or reordered.
+TEST_F(ConsoleWaitTest, APasteBeyondTheLimitWaitsInTheConsoleAndLosesNoKey) {
     constexpr int kKeys = 2 * static_cast<int>(kKeyQueueLimit) + 500;
     std::vector<INPUT_RECORD> paste;
     for (int i = 0; i < kKeys; ++i) {
@@ -85,30 +84,32 @@ TEST_F(ConsoleReaderTest, APasteBeyondTheLimitWaitsInTheConsoleAndLosesNoKey) {
         paste.push_back(keyDown(digit, static_cast<WORD>(digit), static_cast<WORD>(i % 10 == 0 ? 11 : 1 + i % 10)));
     }
     write(paste);
-    reader_.start(input_);
 
-    std::vector<Keystroke> got;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (static_cast<int>(got.size()) < kKeys && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);  // the reader fills the queue meanwhile
-        const auto batch = takeAll();
-        ASSERT_LE(batch.size(), kKeyQueueLimit + 64) << "the queue holds no more than the limit and one read";
-        got.insert(got.end(), batch.begin(), batch.end());
-    }
-    ASSERT_EQ(static_cast<int>(got.size()), kKeys);
+    // A calculator busy elsewhere lets the queue fill: the waits read up to
+    // its limit and no further.
+    while (keyQueueRoom() > 0 && !inputEnded()) host_.waitForInput(kNoDeadline);
+    ASSERT_FALSE(inputEnded());
+    host_.waitForInput(kNoDeadline);  // the queue is full: nothing is read, nothing waited for
+    std::vector<Keystroke> got = takeAll();
+    EXPECT_EQ(got.size(), kKeyQueueLimit) << "the queue holds no more than the limit";
+    while (static_cast<int>(got.size()) < kKeys) got.push_back(waitForKeystroke());
     for (int i = 0; i < kKeys; ++i) ASSERT_EQ(got[i].ch, '0' + i % 10) << "key " << i;
 }
 
 // A resize of the buffer between two keys asks for a repaint, which the
 // next key wait runs; the keys around it arrive in order.
-TEST_F(ConsoleReaderTest, AResizeEventAsksForARepaint) {
-    int repaints = 0;
-    setRepaintHandler([&repaints] { ++repaints; });
+TEST_F(ConsoleWaitTest, AResizeEventAsksForARepaint) {
+    class CountingDisplay : public Display {
+    public:
+        void present(const Screen&) override {}
+        void repaint(const Screen&) override { ++repaints; }
+        int repaints = 0;
+    } display;
+    setDisplay(&display);
     INPUT_RECORD resize{};
     resize.EventType = WINDOW_BUFFER_SIZE_EVENT;
     resize.Event.WindowBufferSizeEvent.dwSize = COORD{100, 30};
     write({keyDown(L'a', 'A', 30), resize, keyDown(L'b', 'B', 48)});
-    reader_.start(input_);
     std::vector<Keystroke> got;
     while (got.size() < 2) {
         ASSERT_TRUE(waitForKeyboard([] { return keystrokeQueued(); }));
@@ -116,11 +117,10 @@ TEST_F(ConsoleReaderTest, AResizeEventAsksForARepaint) {
         got.insert(got.end(), batch.begin(), batch.end());
     }
     waitForKeyboard([] { return true; });  // a wait that begins now runs a repaint asked for
-    setRepaintHandler(nullptr);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].ch, 'a');
     EXPECT_EQ(got[1].ch, 'b');
-    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(display.repaints, 1);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The wait for input: the one place the program blocks, and the frame
+// boundary. Every wait for a key (a line entry, the help screen) comes here:
+// first the display is brought up to date with the screen model, so the user
+// sees every change before the program waits, then the host waits for input
+// (console/host.h). Keys typed ahead or pasted are taken without a wait, so
+// the frames they pass through are never drawn.
+#pragma once
+
+#include <functional>
+
+class Host;
+
+// The host whose wait the console uses (nullptr: none; a wait then finds the
+// input ended).
+void setHost(Host* host);
+
+// Blocks, without using CPU, until `ready()` is true or the input has ended.
+// Returns ready().
+bool waitForKeyboard(const std::function<bool()>& ready);
+
+// --- what a host's wait hands over besides keys ---
+// The end of the input (end of file, a hangup, a read error).
+void signalInputEnded();
+bool inputEnded();
+// The screen needs drawing again (a resize, a resume): the wait repaints it
+// before it looks at anything else.
+void requestRepaint();
