@@ -6,6 +6,10 @@
 #if defined(__APPLE__)
 #include <sys/select.h>
 #endif
+#if defined(__SANITIZE_THREAD__)
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -51,7 +55,21 @@ int waitOn(pollfd* fds, int count, int timeoutMs) {
     return n;
 }
 #else
-int waitOn(pollfd* fds, int count, int timeoutMs) { return ::poll(fds, static_cast<nfds_t>(count), timeoutMs); }
+int waitOn(pollfd* fds, int count, int timeoutMs) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer runs a signal's handler inside the poll it intercepts,
+    // where two terminating signals close together can be lost to it; so
+    // under it the poll is the bare system call, which it does not
+    // intercept, and it runs a handler held back meanwhile as soon as the
+    // thread next calls a function it does intercept: the wait looks again
+    // at least every 20 ms for that.
+    constexpr int kSanitizerLookMs = 20;
+    if (timeoutMs < 0 || timeoutMs > kSanitizerLookMs) timeoutMs = kSanitizerLookMs;
+    return static_cast<int>(::syscall(SYS_poll, fds, static_cast<nfds_t>(count), timeoutMs));
+#else
+    return ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
+#endif
+}
 #endif
 
 // The display's descriptor: standard output when it is the terminal, else
