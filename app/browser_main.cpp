@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <exception>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/program_run.h"
 #include "app/run_files.h"
-#include "console/display.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/browser/browser_host.h"
@@ -71,14 +69,11 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
 }
 
 int main() {
-    std::set_terminate(dieOfUncaughtException);
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    BrowserDisplay display;
-    setDisplay(&display);
-    startBrowserInput();
+    BrowserHost page;
     std::string replayPath;
     for (;;) {
         prepareRun(replayPath);
-        replayPath = waitForNextRun(finishRunFiles(runProgram()));
+        replayPath = waitForNextRun(finishRunFiles(runOnHost(page)));
     }
 }

@@ -4,32 +4,17 @@
 // statuses as a headless run of the terminal build. Node has no terminal to
 // draw on here, so every run is the headless one.
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <string_view>
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/program_run.h"
 #include "app/run_files.h"
 
-namespace {
-
-[[noreturn]] void tooBig() {
-    std::fputs("Program too big", stdout);
-    std::fflush(stdout);
-    std::_Exit(kStartupFailed);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     CommandLine line;
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;
     if (!openRunFiles(line, false)) return kBadArguments;
-    std::set_terminate(dieOfUncaughtException);
     std::setlocale(LC_CTYPE, "");
     startRunFiles();
-    return finishRunFiles(runHeadless(0, tooBig));
+    return finishRunFiles(runHeadless(0));
 }

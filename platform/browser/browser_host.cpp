@@ -7,10 +7,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/keyboard.h"
 #include "console/traps.h"
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/windows/key_translate.h"
 
 // --- the page's side (page.js keeps Module.page) ---
@@ -79,14 +78,12 @@ void BrowserDisplay::finish(const Screen& screen) {
     pagePaint(cells, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
 }
 
-void startBrowserInput() {
-    setKeyFeeder([] {
-        while (!interceptOneKeyEvent()) {
-            pageWaitForKeyEvent();
-            if (pageRunAbandoned()) endProgram();
-        }
-        return true;
-    });
+// One key event's presses (the console's wait comes again for the next).
+void BrowserHost::waitForInput(int) {
+    while (!interceptOneKeyEvent()) {
+        pageWaitForKeyEvent();
+        if (pageRunAbandoned()) endProgram();
+    }
 }
 
 std::string waitForNextRun(int status) {

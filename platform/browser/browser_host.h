@@ -23,6 +23,7 @@
 #include <string>
 
 #include "console/display.h"
+#include "console/host.h"
 
 // Shows the model in the page at each flush when no key event waits.
 class BrowserDisplay : public Display {
@@ -34,10 +35,23 @@ public:
     void finish(const Screen& screen) override;
 };
 
-// Sets the key feeder that takes the page's key events, suspending the
-// program while there is none. When the user abandons the run ("Load
-// answers…" while it runs), the wait ends the program there.
-void startBrowserInput();
+// The page as a host: nothing to set up or give back; the wait takes the
+// page's key events, suspending the program while there is none. When the
+// user abandons the run ("Load answers…" while it runs), the wait ends the
+// program there.
+class BrowserHost : public Host {
+public:
+    SetUp open() override { return SetUp::kDone; }
+    bool size(int&, int&) override { return false; }  // the page draws the 80x25 grid itself
+    SetUp guard() override { return SetUp::kDone; }
+    SetUp enter() override { return SetUp::kDone; }
+    Display& display() override { return display_; }
+    void waitForInput(int timeoutMs) override;
+    void giveBack() override {}
+
+private:
+    BrowserDisplay display_;
+};
 
 // Tells the page that the program ended with `status` (unless the user
 // abandoned the run for a new one), then suspends until the user asks for a

@@ -5,8 +5,8 @@
 file(GLOB PIPEHEAD_WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/console/*.cpp
   ${CMAKE_SOURCE_DIR}/calc/*.cpp
-  ${CMAKE_SOURCE_DIR}/platform/*.cpp)
-list(FILTER PIPEHEAD_WEB_SOURCES EXCLUDE REGEX "/platform/(keyboard_reader|raw_mode|signals|writable_watch)\\.cpp$")
+  ${CMAKE_SOURCE_DIR}/platform/*.cpp
+  ${CMAKE_SOURCE_DIR}/platform/headless/*.cpp)
 # The entry points (app/*_main.cpp) go to their own targets.
 file(GLOB PIPEHEAD_WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER PIPEHEAD_WEB_APP_SOURCES EXCLUDE REGEX "/app/[a-z]*_?main\\.cpp$")
