@@ -150,6 +150,8 @@ PtySession::~PtySession() {
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
     if (execStamp_ >= 0) ::close(execStamp_);
+    for (int fd : {jobCommands_, jobEvents_})
+        if (fd >= 0) ::close(fd);
     vterm_free(vt_);
 }
 
@@ -203,10 +205,12 @@ void PtySession::launch(const Options& options) {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    PipePair reportPipe, goPipe, stampPipe;
+    PipePair reportPipe, goPipe, stampPipe, commandPipe, eventPipe;
     const int* report = reportPipe.fds;
     const int* go = goPipe.fds;
     const int* stamp = stampPipe.fds;
+    const int* command = commandPipe.fds;
+    const int* events = eventPipe.fds;
 
     const auto execProgram = [&] {
         for (int signo : options.ignored) ::signal(signo, SIG_IGN);
@@ -244,22 +248,55 @@ void PtySession::launch(const Options& options) {
         ::ioctl(slave_, TIOCSCTTY, 0);
         if (!jobControl_) execProgram();
         // A session leader like a shell: the program in a process group of
-        // its own, in the foreground, with a parent in the same session.
+        // its own, in the foreground unless it is started in the background,
+        // with a parent in the same session. An orphaned program stays in the
+        // leader's group instead, while a job of its own holds the terminal.
+        pid_t holder = -1;
+        if (options.orphaned) {
+            holder = ::fork();
+            if (holder == 0) {
+                ::setpgid(0, 0);
+                for (;;) ::pause();
+            }
+            ::setpgid(holder, holder);
+        }
         const pid_t program = ::fork();
         if (program == 0) {
-            ::setpgid(0, 0);
+            if (!options.orphaned) ::setpgid(0, 0);
             char byte;
             while (::read(go[0], &byte, 1) < 0 && errno == EINTR) {}
             execProgram();
         }
-        ::setpgid(program, program);
-        ::signal(SIGTTOU, SIG_IGN);
-        ::tcsetpgrp(slave_, program);
+        if (!options.orphaned) ::setpgid(program, program);
+        ::signal(SIGTTOU, SIG_IGN);  // after the forks: the program must not start with it ignored
+        if (holder > 0) ::tcsetpgrp(slave_, holder);
+        if (!options.background && !options.orphaned) ::tcsetpgrp(slave_, program);
         [[maybe_unused]] ssize_t n = ::write(report[1], &program, sizeof program);
         n = ::write(go[1], "g", 1);
-        int st = 0;
-        while (::waitpid(program, &st, 0) < 0 && errno == EINTR) {}
-        ::_exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+        // Commands from the test, and the program's stops reported back,
+        // until it ends.
+        int commands = command[0];
+        for (;;) {
+            int st = 0;
+            const pid_t changed = ::waitpid(program, &st, WNOHANG | WUNTRACED);
+            if (changed == program && (WIFEXITED(st) || WIFSIGNALED(st))) {
+                if (holder > 0) ::kill(holder, SIGKILL);
+                ::_exit(WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
+            }
+            if (changed == program && WIFSTOPPED(st)) n = ::write(events[1], "s", 1);
+            pollfd p{commands, POLLIN, 0};
+            char c = 0;
+            if (::poll(&p, 1, 5) > 0 && ::read(commands, &c, 1) <= 0) commands = -1;  // the test has gone
+            if (c != 0) {
+                if (c == 'f') {
+                    ::tcsetpgrp(slave_, program);
+                    ::kill(-::getpgid(program), SIGCONT);
+                } else if (c == 't') {
+                    ::tcsetpgrp(slave_, ::getpgrp());
+                }
+                n = ::write(events[1], "d", 1);  // done
+            }
+        }
     }
     target_ = child_;
     if (jobControl_) {
@@ -268,6 +305,11 @@ void PtySession::launch(const Options& options) {
         target_ = program;
     }
     execStamp_ = stampPipe.take(0);  // the other ends close with the pairs
+    if (jobControl_) {
+        jobCommands_ = commandPipe.take(1);
+        jobEvents_ = eventPipe.take(0);
+        ::fcntl(jobEvents_, F_SETFL, O_NONBLOCK);
+    }
 }
 
 Clock::time_point PtySession::execTime() {
@@ -287,6 +329,41 @@ void PtySession::send(std::string_view bytes) {
 }
 
 void PtySession::signal(int signo) { ::kill(target_, signo); }
+
+// A command to the leader, and its report that it is done.
+void PtySession::tellLeader(char command) {
+    if (jobCommands_ < 0) return;
+    const int done = commandsDone_;
+    writeAll(jobCommands_, std::string_view(&command, 1));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (commandsDone_ == done && msLeft(deadline) > 0) {
+        pollfd p{jobEvents_, POLLIN, 0};
+        ::poll(&p, 1, msLeft(deadline));
+        readJobEvents();
+    }
+}
+
+void PtySession::bringToForeground() { tellLeader('f'); }
+
+void PtySession::takeTerminalBack() { tellLeader('t'); }
+
+void PtySession::continueInBackground() { ::kill(-::getpgid(target_), SIGCONT); }
+
+void PtySession::readJobEvents() {
+    char events[64];
+    ssize_t n;
+    while (jobEvents_ >= 0 && (n = ::read(jobEvents_, events, sizeof events)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (events[i] == 's') ++stops_;
+            if (events[i] == 'd') ++commandsDone_;
+        }
+    }
+}
+
+int PtySession::stops() {
+    readJobEvents();
+    return stops_;
+}
 
 void PtySession::closeTerminal() {
     if (master_ >= 0) ::close(master_);
@@ -308,8 +385,14 @@ bool PtySession::readOutput(int timeoutMs) {
         ::poll(nullptr, 0, timeoutMs);
         return false;
     }
-    pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN)) return false;
+    // The leader's reports (a stop, a command done) wake the wait too.
+    pollfd p[2] = {{master_, POLLIN, 0}, {jobEvents_, POLLIN, 0}};
+    if (::poll(p, 2, timeoutMs) <= 0) return false;
+    if (p[1].revents & POLLIN) {
+        readJobEvents();
+        return true;
+    }
+    if (!(p[0].revents & POLLIN)) return false;
     char buf[65536];
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return false;

@@ -42,6 +42,13 @@ public:
         // session leader, as a shell with job control does, so that a stop
         // signal really stops it.
         bool jobControl = false;
+        // With job control, the program's group is not given the terminal
+        // (pipehead &): the leader keeps it until bringToForeground().
+        bool background = false;
+        // The program in the background in an orphaned process group: in the
+        // leader's own group (whose parent is in another session), while a
+        // job of the leader's holds the terminal. Nothing can stop it.
+        bool orphaned = false;
         // Bytes the terminal shows before the program starts (what an
         // earlier program left there).
         std::string shownBefore;
@@ -69,6 +76,14 @@ public:
         }
         Options& withJobControl() {
             jobControl = true;
+            return *this;
+        }
+        Options& inBackground() {
+            jobControl = background = true;
+            return *this;
+        }
+        Options& orphanedInBackground() {
+            jobControl = orphaned = true;
             return *this;
         }
         Options& ignoring(int signo) {
@@ -114,6 +129,17 @@ public:
     void signal(int signo);
     // Closes the terminal (the user closes the window): the master side.
     void closeTerminal();
+    // Job control, as a shell does it (sessions with job control only): the
+    // terminal given to the program's group and the group continued (fg);
+    // the group continued without the terminal (bg); the terminal taken
+    // back by the leader (what a shell does when its job stops). The leader's
+    // commands return once it has carried them out.
+    void bringToForeground();
+    void continueInBackground();
+    void takeTerminalBack();
+    // How often the program has stopped so far (as the leader's waitpid
+    // reports it).
+    int stops();
     // A new window size: the emulator follows, the kernel sends SIGWINCH.
     void resize(int rows, int cols);
     // Bytes written into the emulator as if another program had printed them.
@@ -179,7 +205,12 @@ private:
     pid_t target_ = -1;  // the program itself (differs under job control)
     bool jobControl_ = false;
     RunEnd end_;
-    int execStamp_ = -1;  // read end of the pipe the child writes execTime to
+    int execStamp_ = -1;    // read end of the pipe the child writes execTime to
+    int jobCommands_ = -1;  // write end: commands to the leader ('f', 't')
+    int jobEvents_ = -1;    // read end: the leader's reports ('s' stopped, 'd' a command done)
+    int stops_ = 0, commandsDone_ = 0;
+    void readJobEvents();
+    void tellLeader(char command);
     std::chrono::steady_clock::time_point execTime_{};
     termios modesAtStart_{};
     std::string output_;
