@@ -55,6 +55,7 @@ int writeAsked(std::string_view text, std::string_view what) {
 void check(Host& host, Host::SetUp result) {
     if (result == Host::SetUp::kDone) return;
     host.giveBack();
+    if (result == Host::SetUp::kToldWhy) std::exit(kStartupFailed);
     failStartup(result == Host::SetUp::kCannotDrive ? "No DOS 2.0+" : "Program too big");
 }
 

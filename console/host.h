@@ -27,6 +27,7 @@ public:
         kDone,
         kCannotDrive,  // no screen to draw on, or its modes cannot be read or set
         kNoResources,  // what the host needs at start cannot be had
+        kToldWhy,      // it cannot start, and has said why on standard error
     };
     // Finds the screen and saves its state; changes nothing yet.
     virtual SetUp open() = 0;

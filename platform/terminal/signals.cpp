@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/terminal/job_control.h"
 #include "platform/terminal/raw_mode.h"
 #include "platform/write_all.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 // The wake pipe: handlers write to [1], the wait polls [0].
 int wakePipe[2] = {-1, -1};
+// The terminal, whose foreground group the job-control handlers ask for.
+int terminalFd = -1;
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t resized = 0;
 
@@ -36,6 +39,11 @@ constexpr int kFixedTerminating[] = {
 #endif
 };
 
+// The signals that stop a program: from the keyboard or kill (SIGTSTP), and
+// those the kernel sends a background process that reads the terminal or
+// changes its modes (SIGTTIN, SIGTTOU), which kill can send too.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // Every signal a handler of this file handles, blocked while any of them runs.
 sigset_t handledSignals() {
     sigset_t set;
@@ -43,7 +51,8 @@ sigset_t handledSignals() {
     int all[64];
     const int n = terminatingSignals(all);
     for (int i = 0; i < n; ++i) sigaddset(&set, all[i]);
-    for (int signo : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+    for (int signo : kStopSignals) sigaddset(&set, signo);
+    for (int signo : {SIGCONT, SIGWINCH}) sigaddset(&set, signo);
     return set;
 }
 
@@ -102,8 +111,12 @@ void onTerminating(int signo) {
 
 void onStop(int signo);
 
+// Continued in the background (bg): stopped again at once, before the wait
+// could take raw mode or the display draw, until continued in the
+// foreground.
 void onContinue(int) {
     const int savedErrno = errno;
+    waitForTheForeground(terminalFd);
     noteContinued();
     errno = savedErrno;
 }
@@ -115,9 +128,12 @@ void onResize(int) {
     errno = savedErrno;
 }
 
+// A stop in the foreground gives the terminal back first; one that comes in
+// the background (from the kernel, for a touch of the terminal there, or
+// from kill) touches nothing, the terminal being another group's.
 void onStop(int signo) {
     const int savedErrno = errno;
-    restoreTerminal();
+    if (inTheForeground(terminalFd)) restoreTerminal();
     setDefault(signo);
     // Unblocked: the raise must act now (stop, or be discarded in an
     // orphaned process group), or it would come back to this handler once
@@ -125,6 +141,7 @@ void onStop(int signo) {
     unblock(signo);
     ::raise(signo);  // stops here, unless the process group is orphaned
     install(signo, onStop, SA_RESTART);
+    waitForTheForeground(terminalFd);
     noteContinued();
     errno = savedErrno;
 }
@@ -150,13 +167,15 @@ int terminatingSignals(int* out) {
     return n;
 }
 
-int installSignalHandlers() {
+int installSignalHandlers(int ttyFd) {
     if (!openWakePipe()) return -1;
+    terminalFd = ttyFd;
     int all[64];
     const int n = terminatingSignals(all);
     for (int i = 0; i < n; ++i)
         if (!startedIgnored(all[i])) install(all[i], onTerminating, 0);
-    install(SIGTSTP, onStop, SA_RESTART);
+    for (int signo : kStopSignals)
+        if (signo == SIGTSTP || !startedIgnored(signo)) install(signo, onStop, SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);
     install(SIGWINCH, onResize, SA_RESTART);
     ignoreBrokenPipe();
@@ -192,6 +211,7 @@ void ignoreBrokenPipe() {
 void releaseTerminalSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signo : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+    for (int signo : kStopSignals) sigaddset(&set, signo);
+    for (int signo : {SIGCONT, SIGWINCH}) sigaddset(&set, signo);
     ::sigprocmask(SIG_BLOCK, &set, nullptr);
 }

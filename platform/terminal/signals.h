@@ -9,10 +9,15 @@
 //   time signals                   signals where the system has them)
 //   SIGPIPE                        ignored (a closed terminal or output
 //                                  shows as EPIPE and is reported)
-//   SIGTSTP                        restore the terminal and stop; when the
-//                                  stop does not happen (an orphaned process
-//                                  group) or once continued: as SIGCONT
-//   SIGCONT                        noted: the wait takes raw mode again and
+//   SIGTSTP SIGTTIN SIGTTOU        restore the terminal (in the foreground
+//                                  only: in the background it is another
+//                                  group's) and stop; when the stop does not
+//                                  happen (an orphaned process group) or once
+//                                  continued: as SIGCONT; SIGTTIN and SIGTTOU
+//                                  found ignored at start stay ignored
+//   SIGCONT                        in the background: stop again until in
+//                                  the foreground (job_control.h); then
+//                                  noted: the wait takes raw mode again and
 //                                  repaints
 //   SIGWINCH                       noted: the wait repaints
 //
@@ -28,18 +33,19 @@
 // A noted signal sets its flag and writes a byte to the wake pipe, which the
 // terminal host's wait polls with the terminal: the work itself runs on the
 // calculator's thread, at its wait. Handlers do only async-signal-safe work:
-// restoreTerminal() (raw_mode.h), writeAll (write_all.h), write, sigaction,
-// sigprocmask, raise and _exit.
+// restoreTerminal() (raw_mode.h), writeAll (write_all.h), the job-control
+// calls (job_control.h), write, sigaction, sigprocmask, raise and _exit.
 #pragma once
 
 #include <signal.h>
 
 #include <cstddef>
 
-// Installs the handlers above (call once the terminal's modes are saved)
-// and makes the wake pipe; the descriptor the wait polls for reading, or -1
-// when no pipe can be had (nothing is installed then).
-int installSignalHandlers();
+// Installs the handlers above for the terminal on `ttyFd` (call once the
+// terminal's modes are saved) and makes the wake pipe; the descriptor the
+// wait polls for reading, or -1 when no pipe can be had (nothing is
+// installed then).
+int installSignalHandlers(int ttyFd);
 
 // What the noted signals asked for since the last call; drains the wake pipe.
 struct SignalNotices {
@@ -55,8 +61,9 @@ void setTerminationNotice(const char* text, std::size_t size);
 // SIGPIPE ignored (for every mode of the program).
 void ignoreBrokenPipe();
 
-// The terminal is being given back for good: from now on SIGTSTP, SIGCONT
-// and SIGWINCH are blocked, so they neither restore nor note anything.
+// The terminal is being given back for good: from now on the stop signals,
+// SIGCONT and SIGWINCH are blocked, so they neither restore nor note
+// anything.
 void releaseTerminalSignals();
 
 // The signals whose default action ends the program, SIGPIPE left out

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/traps.h"
+#include "platform/terminal/job_control.h"
 #include "platform/terminal/raw_mode.h"
 #include "platform/terminal/signals.h"
 
@@ -95,6 +97,16 @@ Host::SetUp TerminalHost::open() {
     if (term && std::strcmp(term, "dumb") == 0) return SetUp::kCannotDrive;
     outFd_ = openDisplay(ownOutFd_);
     if (outFd_ < 0) return SetUp::kCannotDrive;
+    // Started in the background: nothing is touched, the modes not even
+    // saved (the shell sets the job's own when it brings it forward), until
+    // the program is in the foreground.
+    if (waitForTheForeground(inFd_) == Foreground::kNever) {
+        std::fputs(
+            "pipehead: in the background, with nothing to bring it to the foreground (an orphaned "
+            "process group)\n",
+            stderr);
+        return SetUp::kToldWhy;
+    }
     if (!saveTerminalModes(inFd_)) return SetUp::kCannotDrive;
     return SetUp::kDone;
 }
@@ -104,7 +116,7 @@ bool TerminalHost::size(int& rows, int& cols) { return terminalSize(outFd_, rows
 Host::SetUp TerminalHost::guard() {
     setTerminalResetOutput(outFd_);
     setTerminalEndScreen(&theScreen);
-    wakeFd_ = installSignalHandlers();
+    wakeFd_ = installSignalHandlers(inFd_);
     return wakeFd_ < 0 ? SetUp::kNoResources : SetUp::kDone;
 }
 
