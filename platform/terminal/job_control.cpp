@@ -15,7 +15,8 @@ Foreground waitForTheForeground(int ttyFd) {
     while (!inTheForeground(ttyFd)) {
         termios now{};
         if (::tcgetattr(ttyFd, &now) != 0) return Foreground::kReached;  // no terminal to wait for
-        struct sigaction dfl {}, previous {};
+        struct sigaction dfl {
+        }, previous{};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         ::sigaction(SIGTTOU, &dfl, &previous);

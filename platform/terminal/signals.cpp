@@ -111,12 +111,27 @@ void onTerminating(int signo) {
 
 void onStop(int signo);
 
+// Stopped inside a handler until the program is in the foreground. The
+// signals that end the program are let in meanwhile: a shell's kill of a
+// job it has stopped (SIGTERM, then SIGCONT) must end it, not find it stopped
+// again with the signal held back.
+void stopWhileInTheBackground() {
+    sigset_t ending, mask;
+    sigemptyset(&ending);
+    int all[64];
+    const int n = terminatingSignals(all);
+    for (int i = 0; i < n; ++i) sigaddset(&ending, all[i]);
+    ::sigprocmask(SIG_UNBLOCK, &ending, &mask);
+    waitForTheForeground(terminalFd);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
 // Continued in the background (bg): stopped again at once, before the wait
 // could take raw mode or the display draw, until continued in the
 // foreground.
 void onContinue(int) {
     const int savedErrno = errno;
-    waitForTheForeground(terminalFd);
+    stopWhileInTheBackground();
     noteContinued();
     errno = savedErrno;
 }
@@ -141,7 +156,7 @@ void onStop(int signo) {
     unblock(signo);
     ::raise(signo);  // stops here, unless the process group is orphaned
     install(signo, onStop, SA_RESTART);
-    waitForTheForeground(terminalFd);
+    stopWhileInTheBackground();
     noteContinued();
     errno = savedErrno;
 }

@@ -75,6 +75,23 @@ TEST(JobControl, ContinuedInTheBackgroundStopsAgainAndRepaintsOnceInTheForegroun
     EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart()));
 }
 
+// A shell's kill of a job it has stopped: SIGTERM, then SIGCONT while it is
+// in the background. The program ends of the signal, the shell's modes kept.
+TEST(JobControl, KilledWhileStoppedInTheBackgroundEnds) {
+    PtySession s(PtySession::Options{}.withJobControl());
+    ASSERT_TRUE(leaveHelp(s));
+    s.signal(SIGTSTP);
+    ASSERT_TRUE(s.waitUntil([&] { return s.stops() == 1; }));
+    s.takeTerminalBack();
+    s.continueInBackground();
+    ASSERT_TRUE(s.waitUntil([&] { return s.stops() == 2; }));
+    s.signal(SIGTERM);
+    s.continueInBackground();
+    const RunEnd end = s.waitForEnd();
+    EXPECT_EQ(end.status, 128 + SIGTERM);
+    EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart()));
+}
+
 // Nothing can stop a program in an orphaned process group, nor bring it to
 // the foreground: it ends at once, as a start-up failure does.
 TEST(JobControl, InTheBackgroundOfAnOrphanedGroupEndsWithStatus1) {
