@@ -6,9 +6,7 @@
 
 #include <clocale>
 
-#include "app/exit_status.h"
 #include "app/program_run.h"
-#include "app/run_files.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_host.h"
 
@@ -19,11 +17,8 @@ int main(int argc, char** argv) {
     CommandLine line;
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;
 
-    const bool interactive = ::isatty(STDIN_FILENO);
-    if (!openRunFiles(line, interactive)) return kBadArguments;
     std::setlocale(LC_CTYPE, "");
-    startRunFiles();
-    if (!interactive) return finishRunFiles(runHeadless(STDIN_FILENO));
+    if (!::isatty(STDIN_FILENO)) return runAsAsked(line, STDIN_FILENO);
     TerminalHost terminal;
-    return finishRunFiles(runOnHost(terminal));
+    return runAsAsked(line, terminal);
 }

@@ -6,15 +6,11 @@
 #include <clocale>
 
 #include "app/command_line.h"
-#include "app/exit_status.h"
 #include "app/program_run.h"
-#include "app/run_files.h"
 
 int main(int argc, char** argv) {
     CommandLine line;
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;
-    if (!openRunFiles(line, false)) return kBadArguments;
     std::setlocale(LC_CTYPE, "");
-    startRunFiles();
-    return finishRunFiles(runHeadless(0));
+    return runAsAsked(line, 0);
 }

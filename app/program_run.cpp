@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -137,6 +138,24 @@ int runHeadless(int inFd) {
         status = statusAfterFailure(status);
     }
     return writeFinalScreen(status);
+}
+
+namespace {
+
+int runWithFiles(const CommandLine& line, bool interactive, const std::function<int()>& run) {
+    if (!openRunFiles(line, interactive)) return kBadArguments;
+    startRunFiles();
+    return finishRunFiles(run());
+}
+
+}  // namespace
+
+int runAsAsked(const CommandLine& line, Host& host) {
+    return runWithFiles(line, true, [&] { return runOnHost(host); });
+}
+
+int runAsAsked(const CommandLine& line, int inFd) {
+    return runWithFiles(line, false, [&] { return runHeadless(inFd); });
 }
 
 void failStartup(std::string_view message) {

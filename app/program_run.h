@@ -30,6 +30,15 @@ int runOnHost(Host& host);
 // end's own status applies.
 int runHeadless(int inFd);
 
+// The run the command line asked for: the files it names (--record,
+// --answers, --save-answers) opened first, so that one that cannot be had
+// gives status 2 before anything is drawn; then the program on `host`, or
+// the headless run over `inFd`; then the files' say in the status
+// (app/run_files.h). The locale is set before: the record's glyphs follow
+// it.
+int runAsAsked(const CommandLine& line, Host& host);
+int runAsAsked(const CommandLine& line, int inFd);
+
 // A start-up failure's text (above) on standard output, then the end with
 // status 1.
 [[noreturn]] void failStartup(std::string_view message);
