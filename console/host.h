@@ -1,6 +1,7 @@
 // The platform seam: what a host does for the console. A host is what the
 // program runs on: a terminal (platform/terminal/), the Windows console
-// (platform/windows/), a script on standard input (platform/headless/).
+// (platform/windows/), a script on standard input (platform/headless/), a
+// web page (platform/browser/, built by its own web.cmake).
 //
 // Adding a host: make a folder platform/NAME/ with a class that derives from
 // Host and fills in every function below, and give it to runOnHost() (app/
