@@ -13,7 +13,6 @@
 
 #include "app/command_line.h"
 #include "app/program_run.h"
-#include "app/run_files.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/browser/browser_host.h"
@@ -25,9 +24,10 @@ constexpr const char* kRecordPath = "/pipehead-record.txt";
 constexpr const char* kSavedAnswersPath = "/pipehead-answers.txt";
 
 // A new run starts as a new program would: no keys left over, a blank
-// screen, an empty record and answers file, and the answers to replay when
-// the page has loaded some (their path; empty for none).
-void prepareRun(const std::string& replayPath) {
+// screen, an empty record and answers file (the files a command line would
+// name), and the answers to replay when the page has loaded some (their
+// path; empty for none).
+CommandLine prepareRun(const std::string& replayPath) {
     discardQueuedKeystrokes();
     emptyOneKeyBuffer();
     theScreen = Screen{};
@@ -36,8 +36,7 @@ void prepareRun(const std::string& replayPath) {
     line.recordPath = kRecordPath;
     line.saveAnswersPath = kSavedAnswersPath;
     line.answersPath = replayPath;
-    openRunFiles(line, true);
-    startRunFiles();
+    return line;
 }
 
 std::string fileText(const char* path) {
@@ -72,8 +71,5 @@ int main() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     BrowserHost page;
     std::string replayPath;
-    for (;;) {
-        prepareRun(replayPath);
-        replayPath = waitForNextRun(finishRunFiles(runOnHost(page)));
-    }
+    for (;;) replayPath = waitForNextRun(runAsAsked(prepareRun(replayPath), page));
 }

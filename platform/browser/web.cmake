@@ -11,9 +11,10 @@ file(GLOB PIPEHEAD_WEB_SOURCES CONFIGURE_DEPENDS
 file(GLOB PIPEHEAD_WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER PIPEHEAD_WEB_APP_SOURCES EXCLUDE REGEX "/app/[a-z]*_?main\\.cpp$")
 list(APPEND PIPEHEAD_WEB_SOURCES ${PIPEHEAD_WEB_APP_SOURCES} ${CMAKE_SOURCE_DIR}/platform/windows/key_translate.cpp)
-# The program ends by an exception.
+# The program ends by an exception. The small allocator (emmalloc): the
+# program allocates little, and the page is 10 KB smaller with it.
 add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1)
+add_link_options(-fexceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc)
 add_library(pipehead_web_core STATIC ${PIPEHEAD_WEB_SOURCES})
 target_include_directories(pipehead_web_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(pipehead_web_core PUBLIC PIPEHEAD_VERSION="${PROJECT_VERSION}")
@@ -36,7 +37,7 @@ target_link_libraries(pipehead-page PRIVATE pipehead_web_core)
 # Asyncify instruments every function that may be on the stack at the wait,
 # and every indirect call is taken to be one that may; the run's files' hooks
 # never wait, so they are left as they are (a tenth smaller).
-set(PIPEHEAD_NEVER_WAIT "'*startAnswers*','openRunFiles*','startRunFiles*','RunRecord::*'"
+set(PIPEHEAD_NEVER_WAIT "'*startAnswers*','RunRecord::*'"
   "'*supplyAnswer*','*saveAnswer*','*onQuestion*','*codesOfAnswer*'")
 string(JOIN "," PIPEHEAD_NEVER_WAIT ${PIPEHEAD_NEVER_WAIT})
 target_link_options(pipehead-page PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
