@@ -44,12 +44,20 @@ export const KEYS = {
   'Control+Backslash': '\x1c',
   'Control+Pause': '\x1c',
   'Control+Cancel': '\x1c',
+  // The keypad with NumLock off (puppeteer's keypad): its 1 is End, its
+  // Enter is Enter. Ctrl+V is code 22 (the page pastes with Ctrl+Shift+V).
+  Numpad1: '\x1b[F',
+  NumpadEnter: '\r',
+  'Control+KeyV': '\x16',
 };
 
 // A script: a list of steps, each a string of typed characters ("\r" is
-// Enter) or {key: NAME} for a key of KEYS. Its bytes for a terminal build.
+// Enter), {key: NAME} for a key of KEYS, or {numpad: C} for the keypad's
+// digit or point C with NumLock on.
+
+// Its bytes for a terminal build.
 export function scriptBytes(script) {
-  return script.map((step) => (typeof step === 'string' ? step : KEYS[step.key])).join('');
+  return script.map((step) => (typeof step === 'string' ? step : step.numpad || KEYS[step.key])).join('');
 }
 
 // The script cut after every Enter (and after the help screen's key): the

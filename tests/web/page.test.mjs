@@ -90,10 +90,22 @@ function waitQuiet(page) {
                               { timeout: 20000, polling: 'raf' });
 }
 
+// Presses the keypad's digit or point `c` with NumLock on, as a keyboard
+// sends it (puppeteer's own keypad is the one with NumLock off).
+async function pressNumpad(page, c) {
+  const cdp = page.numpadSession || (page.numpadSession = await page.createCDPSession());
+  const vk = c === '.' ? 110 : 96 + Number(c);
+  const code = c === '.' ? 'NumpadDecimal' : `Numpad${c}`;
+  const event = { key: c, code, windowsVirtualKeyCode: vk, location: 3, text: c, unmodifiedText: c };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+}
+
 // Presses the steps of a chunk as real key events.
 async function press(page, chunk) {
   for (const step of chunk) {
-    if (typeof step !== 'string') {
+    if (step.numpad) await pressNumpad(page, step.numpad);
+    else if (typeof step !== 'string') {
       const parts = step.key.split('+');
       const key = parts.pop();
       for (const m of parts) await page.keyboard.down(m);
@@ -222,6 +234,15 @@ test('Backspace, Left arrow and Esc edit an entry; F10 is the help screen\'s key
   const script = [F10, '2.0x', back, '67\r', '1000', esc, '100\r\r\r\r', '1009', left, '\r\r\rs\ry\r60\r', 'n\r\r',
                   'y\r75', { key: 'Shift+F10' }, '\r'];
   const { page } = await typeAndCompare('editing', script);
+  await page.close();
+});
+
+test('the keypad types its digits and Enter; Ctrl+V is a key of its own', async () => {
+  const pad = (numpad) => ({ numpad });
+  const script = [' ', pad('1'), pad('.'), pad('5'), { key: 'NumpadEnter' }, '100', { key: 'Control+KeyV' }, '\r',
+                  '7', { key: 'Numpad1' }, '\r', F10, '\r'];
+  const { page } = await typeAndCompare('keypad', script);
+  assert.match(await screenText(page), /Pipe ID \(inches\)\? 1\.5\n/);
   await page.close();
 });
 
