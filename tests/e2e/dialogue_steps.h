@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "tests/e2e/pty_session.h"
 #include "tests/worked_dialogues.h"
@@ -40,5 +44,53 @@ inline ::testing::AssertionResult leaveHelp(PtySession& s) {
     return waitForPipeIdPrompt(s);
 }
 
-// Whether the program is still running after `ms` without anything more.
-inline bool stillRunningAfter(PtySession& s, int ms) { return !s.waitForEnd(ms).ended; }
+// The bytes the program has read so far with read() and its kin, from any
+// descriptor (/proc/PID/io); -1 once it has gone.
+inline long long bytesReadBy(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long long value;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return -1;
+}
+
+// Whether the program sleeps in its wait for input (poll or select).
+inline bool sleepsInItsWait(pid_t pid) {
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    wchan >> where;
+    return where.find("poll") != std::string::npos || where.find("select") != std::string::npos;
+}
+
+// Waits until the program has read `bytesRead` bytes in all (bytesReadBy)
+// and sleeps in its wait for input again: the sign, with no clock, that what
+// it read ended nothing (a program that ends never waits again). Without
+// `readingOutput` the terminal's output is left unread meanwhile (a stalled
+// terminal stays so).
+inline ::testing::AssertionResult waitUntilItWaitsAgain(PtySession& s, long long bytesRead, bool readingOutput) {
+    const auto taken = [&] {
+        const long long now = bytesReadBy(s.pid());
+        return now < 0 || (now >= bytesRead && sleepsInItsWait(s.pid()));
+    };
+    // Looked at every 2 ms (the program may write nothing meanwhile), its
+    // output read between the looks unless left unread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PtySession::kTimeoutMs);
+    bool seen;
+    while (!(seen = taken()) && std::chrono::steady_clock::now() < deadline) {
+        if (readingOutput)
+            s.readAvailable(2);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (seen && bytesReadBy(s.pid()) >= 0 && !s.waitForEnd(0).ended) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the program did not wait for input again:\n" << s.screenDump();
+}
+
+// Sends `bytes`, then waits until the program has read them and waits again.
+inline ::testing::AssertionResult sendAndSeeItWaitAgain(PtySession& s, std::string_view bytes,
+                                                        bool readingOutput = true) {
+    const long long before = bytesReadBy(s.pid());
+    s.send(bytes);
+    return waitUntilItWaitsAgain(s, before + static_cast<long long>(bytes.size()), readingOutput);
+}

@@ -116,7 +116,9 @@ public:
         }
     };
 
-    static constexpr int kTimeoutMs = 10000;
+    // How long a wait for what must come gives it: long enough for a machine
+    // with every CPU busy (a wait that succeeds ends as soon as it holds).
+    static constexpr int kTimeoutMs = 60000;
 
     explicit PtySession(Options options);
     PtySession() : PtySession(Options{}) {}

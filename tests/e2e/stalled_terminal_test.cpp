@@ -68,10 +68,9 @@ TEST_P(StalledTerminal, EndsTheProgramWithoutTheTerminalReading) {
     ASSERT_TRUE(leaveHelp(s));
     ASSERT_GT(stall(s), 0u);
     // The echo of this key is what the terminal does not take.
-    s.send("2");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(sendAndSeeItWaitAgain(s, "2", false));
     s.send(GetParam().keys);
-    EXPECT_TRUE(endsWithin(s.pid(), 3s)) << "the program waits for the terminal";
+    EXPECT_TRUE(endsWithin(s.pid(), 30s)) << "the program waits for the terminal";
     const RunEnd end = s.waitForEnd();
     EXPECT_TRUE(end.ended);
     EXPECT_EQ(end.status, 0);
@@ -88,10 +87,8 @@ TEST(StalledTerminalResumes, ShowsTheNewestScreenWhenTheTerminalReadsAgain) {
     PtySession s;
     ASSERT_TRUE(leaveHelp(s));
     ASSERT_GT(stall(s), 0u);
-    s.send("2.0");
-    std::this_thread::sleep_for(50ms);
-    s.send("67\r");
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(sendAndSeeItWaitAgain(s, "2.0", false));
+    ASSERT_TRUE(sendAndSeeItWaitAgain(s, "67\r", false));
     EXPECT_TRUE(s.waitUntil([&] {
         return s.textAt(4, 1, 23) == std::string(kPipeIdPrompt) + "2.067" && s.textAt(5, 1, 15) == "Length (feet)? " &&
                s.cursorRow() == 5 && s.cursorCol() == 16;

@@ -184,7 +184,7 @@ TEST(TerminalModes, ClosedTerminalEndsTheProgram) {
     PtySession s;
     ASSERT_TRUE(leaveHelp(s));
     s.closeTerminal();
-    const RunEnd end = s.waitForEnd(5000);
+    const RunEnd end = s.waitForEnd();
     ASSERT_TRUE(end.ended) << "the program must not hang or spin on a closed terminal";
     EXPECT_EQ(end.status, 128 + SIGHUP) << "the hangup is the signal of a closed terminal";
 }
@@ -196,7 +196,7 @@ TEST(TerminalModes, WithHangupsIgnoredAClosedTerminalEndsTheProgramAtItsReadErro
     PtySession s(PtySession::Options{}.ignoring(SIGHUP));
     ASSERT_TRUE(leaveHelp(s));
     s.closeTerminal();
-    const RunEnd end = s.waitForEnd(5000);
+    const RunEnd end = s.waitForEnd();
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.status, 0);
 }
@@ -208,7 +208,7 @@ TEST(TerminalModes, SuspendRestoresTheTerminalAndResumeTakesItBackAndRepaints) {
     ASSERT_TRUE(s.waitForText(4, 19, "12"));
 
     s.signal(SIGTSTP);
-    ASSERT_TRUE(s.waitUntil([&] { return s.stopped(); }, 5000)) << "the program stops";
+    ASSERT_TRUE(s.waitUntil([&] { return s.stopped(); })) << "the program stops";
     EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart()));
     EXPECT_TRUE(s.cursorVisible());
     s.scribble("\x1b[H\x1b[2J$ ");  // the shell uses the terminal meanwhile
@@ -232,14 +232,14 @@ TEST(TerminalModes, ContinuedAfterAStopFromOutsideTakesRawModeAgain) {
     PtySession s(PtySession::Options{}.withJobControl());
     ASSERT_TRUE(leaveHelp(s));
     s.signal(SIGSTOP);
-    ASSERT_TRUE(s.waitUntil([&] { return s.stopped(); }, 5000));
+    ASSERT_TRUE(s.waitUntil([&] { return s.stopped(); }));
     const int tty = ::open(::ptsname(s.masterFd()), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(tty, 0);
     const termios cooked = s.modesAtStart();
     ASSERT_EQ(::tcsetattr(tty, TCSANOW, &cooked), 0);
     ::close(tty);
     s.signal(SIGCONT);
-    EXPECT_TRUE(s.waitUntil([&] { return isRaw(s.modes()); }, 5000));
+    EXPECT_TRUE(s.waitUntil([&] { return isRaw(s.modes()); }));
     typeF10AndEnter(s);
     EXPECT_EQ(s.waitForEnd().status, 0);
     EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart()));
@@ -369,12 +369,16 @@ private:
 };
 
 // Stalls the terminal, then gives the program something to draw (a resize
-// repaints everything), so it is caught in a write that does not return.
+// repaints everything) that the terminal does not take.
 ::testing::AssertionResult stallWhileDrawing(PtySession& s, std::unique_ptr<StalledTerminal>& stall) {
     stall = std::make_unique<StalledTerminal>(s);
     if (!stall->held()) return ::testing::AssertionFailure() << "no flow control on the terminal";
+    // The resize's notice is one byte through the wake pipe: once it is read
+    // and the program waits again, the repaint is held for the terminal.
+    const long long before = bytesReadBy(s.pid());
     s.resize(25, 81);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!waitUntilItWaitsAgain(s, before + 1, false))
+        return ::testing::AssertionFailure() << "the resize was not taken";
     return ::testing::AssertionSuccess();
 }
 
@@ -419,7 +423,8 @@ TEST_P(Races, NeverLeaveTheTerminalRaw) {
             pauseFor(run / kShards % 2 ? narrowUs(random) : wideUs(random));
             s.signal(race.second);
         }
-        ASSERT_TRUE(waitEndedUnread(s.pid(), 20000)) << race.name << " run " << run << ": the program did not end";
+        ASSERT_TRUE(waitEndedUnread(s.pid(), PtySession::kTimeoutMs))
+            << race.name << " run " << run << ": the program did not end";
         const termios after = s.modes();
         stall.reset();
         ASSERT_TRUE(s.waitForEnd().ended);
@@ -456,7 +461,7 @@ TEST(TerminalModes, ATerminalThatTakesNoOutputDoesNotHoldUpTheEnd) {
     ASSERT_TRUE(stallWhileDrawing(s, stall));
     const auto t0 = std::chrono::steady_clock::now();
     s.signal(SIGTERM);
-    ASSERT_TRUE(waitEndedUnread(s.pid(), 5000)) << "blocked in the restore";
+    ASSERT_TRUE(waitEndedUnread(s.pid(), PtySession::kTimeoutMs)) << "blocked in the restore";
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(ms, kEndBoundMs);

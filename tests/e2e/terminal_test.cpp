@@ -46,10 +46,8 @@ TEST(TerminalScreen, F10OnTheHelpScreenIsAnyKeyAndInAnEntryActsAfterEnter) {
     ASSERT_TRUE(waitForPipeIdPrompt(s));
     EXPECT_EQ(s.rowText(3), kColumnsLine);
 
-    s.send(xterm::kF10);
-    s.send("2");
+    ASSERT_TRUE(sendAndSeeItWaitAgain(s, std::string(xterm::kF10) + "2")) << "F10 waits for the entry to be finished";
     ASSERT_TRUE(s.waitForText(4, 19, "2"));
-    EXPECT_TRUE(stillRunningAfter(s, 300)) << "F10 waits for the entry to be finished";
     EXPECT_EQ(s.rowText(4), "Pipe ID (inches)? 2") << "F10 is not typed into the entry";
 
     s.send("\r");
@@ -73,8 +71,8 @@ class ModifiedF10 : public ::testing::TestWithParam<F10Form> {};
 TEST_P(ModifiedF10, EndsTheProgramLikeF10) {
     PtySession s;
     ASSERT_TRUE(leaveHelp(s));
-    s.send(GetParam().bytes);
-    EXPECT_TRUE(stillRunningAfter(s, 150));
+    EXPECT_TRUE(sendAndSeeItWaitAgain(s, GetParam().bytes));
+    s.settle();
     EXPECT_EQ(s.rowText(4), "Pipe ID (inches)?") << "nothing typed into the entry";
     s.send("\r");
     const RunEnd end = s.waitForEnd();
@@ -109,8 +107,7 @@ TEST(TerminalScreen, CtrlBreakInAnEntryEndsAtOnceWithoutAMessage) {
 TEST(TerminalScreen, CtrlBreakOnTheHelpScreenEndsAtTheNextKey) {
     PtySession s;
     ASSERT_TRUE(waitForHelp(s));
-    s.send(xterm::kCtrlBreak);
-    EXPECT_TRUE(stillRunningAfter(s, 300));
+    EXPECT_TRUE(sendAndSeeItWaitAgain(s, xterm::kCtrlBreak));
     s.send("x");
     const RunEnd end = s.waitForEnd();
     ASSERT_TRUE(end.ended);
@@ -121,9 +118,8 @@ TEST(TerminalScreen, CtrlBreakOnTheHelpScreenEndsAtTheNextKey) {
 TEST(TerminalScreen, CtrlCIsAnOrdinaryKey) {
     PtySession s;
     ASSERT_TRUE(leaveHelp(s));
-    s.send("\x03");
+    EXPECT_TRUE(sendAndSeeItWaitAgain(s, "\x03"));
     ASSERT_TRUE(s.waitForText(4, 19, "♥")) << s.screenDump();
-    EXPECT_TRUE(stillRunningAfter(s, 100));
 }
 
 TEST(TerminalScreen, ErrorReportEndsWithTheErrorNumber) {
