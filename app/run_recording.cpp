@@ -13,7 +13,7 @@
 #include "console/input_wait.h"
 #include "console/screen.h"
 #include "platform/renderer.h"
-#include "platform/run_record.h"
+#include "platform/snapshot_file.h"
 
 namespace {
 

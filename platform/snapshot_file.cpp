@@ -1,4 +1,4 @@
-#include "platform/run_record.h"
+#include "platform/snapshot_file.h"
 
 #include "console/question_hook.h"
 #include "platform/headless/headless.h"
