@@ -10,7 +10,9 @@
 
 #include "app/exit_status.h"
 #include "app/run_files.h"
+#include "calc/run_moments.h"
 #include "console/input_wait.h"
+#include "console/question_hook.h"
 #include "console/screen.h"
 #include "platform/renderer.h"
 #include "platform/snapshot_file.h"
@@ -19,7 +21,19 @@ namespace {
 
 std::string recordPath;
 int recordFd = -1;
-std::unique_ptr<RunRecord> record;
+std::unique_ptr<SnapshotFile> record;
+std::string pendingCaption;  // of the moment whose question comes next
+
+// A moment's snapshot is the screen once its question waits for the answer.
+void onMoment(RunMoment moment) {
+    if (moment != RunMoment::kSectionStarts) pendingCaption = momentCaption(moment);
+}
+
+void onQuestion(std::string_view) {
+    if (pendingCaption.empty()) return;
+    record->snapshot(pendingCaption, theScreen);
+    pendingCaption.clear();
+}
 
 void reportCannotOpen(std::string_view reason) {
     std::fprintf(stderr, "pipehead: cannot open the record '%s': %.*s\n", printableName(recordPath).c_str(),
@@ -43,7 +57,7 @@ bool openRecording(const std::string& path, bool interactive) {
         recordFd = STDOUT_FILENO;
         return true;
     }
-    recordFd = RunRecord::open(path);
+    recordFd = SnapshotFile::open(path);
     if (recordFd < 0) {
         reportCannotOpen(errorReason(errno));
         return false;
@@ -53,15 +67,18 @@ bool openRecording(const std::string& path, bool interactive) {
 
 void startRecording() {
     if (recordFd < 0) return;
-    record = std::make_unique<RunRecord>(recordFd, localeIsUtf8());
+    record = std::make_unique<SnapshotFile>(recordFd, localeIsUtf8());
     record->whenAWriteFails([](int error) { keepEndNotice(cannotWriteMessage(recordName(), error)); });
-    recordQuestionsInto(record.get());
+    setMomentListener(onMoment);
+    setQuestionHook(onQuestion);
 }
 
 void recordProgramEnd(int status) {
     if (!record) return;
-    recordQuestionsInto(nullptr);
-    record->programEnded(status, inputEnded(), theScreen);
+    setQuestionHook(nullptr);
+    setMomentListener(nullptr);
+    record->snapshot(endCaption(status, inputEnded()), theScreen);
+    record->finish();
 }
 
 int finishRecording(int status) {

@@ -1,7 +1,9 @@
-// The --record option in a run: the record is opened before anything is
-// drawn, takes its snapshots while the program runs, and has its say in the
-// exit status at the end (platform/run_record.h says what it holds). A
-// failed write's message is kept for the end notice (app/run_files.h).
+// The --record option in a run: the snapshot file is opened before anything
+// is drawn, takes its snapshots while the program runs (at the moments the
+// calculator names, calc/run_moments.h, each once its question waits; the
+// format is platform/snapshot_file.h's), and has its say in the exit status
+// at the end. A failed write's message is kept for the end notice
+// (app/run_files.h).
 //
 // Every function does nothing when no record was asked for.
 #pragma once

@@ -3,6 +3,7 @@
 #include "calc/dialogue.h"
 #include "calc/header_lines.h"
 #include "calc/numeric.h"
+#include "calc/run_moments.h"
 #include "calc/run_state.h"
 
 using namespace numeric;
@@ -30,6 +31,7 @@ void drawHeader() {
 // True when another section follows.
 bool askMorePipe() {
     step(110);
+    reachMoment(RunMoment::kSectionComplete);
     ask(17, 1, "More pipe (y/n) ", rs.answer);
     step(111);
     drawSeparator(18);
@@ -65,6 +67,7 @@ void runNewFlowLoop() {
         step(131);
         wipeInput(22);
         step(132);
+        reachMoment(RunMoment::kTotalsComplete);
         ask(22, 1, "New gpm (y,n)", rs.answer);
         step(133);
         if (!textEquals(rs.answer, "y")) return;

@@ -1,13 +1,14 @@
-// The calculator: one record of state and the operations of its dialogue.
+// The calculator's state, `runState`, and the operations of its dialogue
+// (the --record snapshots are elsewhere: platform/snapshot_file.h).
 //
 // Every operation takes no argument and returns nothing; they all work on
-// the one record `runState`. Numbers are stored as floats (the four flags
+// the one struct `runState`. Numbers are stored as floats (the four flags
 // hold 0 or 1); formulas are evaluated at extended precision (calc/numeric.h).
 #pragma once
 
 #include <string>
 
-// The record of a run. Four of its fields, densityLbFt3, viscosityCp,
+// The calculator's state in a run. Four of its fields, densityLbFt3, viscosityCp,
 // fluidIsWater and fluidIsOther, are the fluid's properties (FluidProps),
 // written by the fluid operations and read by the hydraulics and totals.
 struct RunState {

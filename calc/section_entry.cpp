@@ -3,6 +3,7 @@
 
 #include "calc/dialogue.h"
 #include "calc/numeric.h"
+#include "calc/run_moments.h"
 #include "calc/run_state.h"
 
 using namespace numeric;
@@ -138,6 +139,7 @@ void enterSection() {
     step(201);
     wipeInput(4);
     step(202);
+    reachMoment(RunMoment::kSectionStarts);
     ask(4, 1, "Pipe ID (inches)", rs.pipeIdIn);
 
     step(203);

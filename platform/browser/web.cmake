@@ -37,7 +37,7 @@ target_link_libraries(pipehead-page PRIVATE pipehead_web_core)
 # Asyncify instruments every function that may be on the stack at the wait,
 # and every indirect call is taken to be one that may; the run's files' hooks
 # never wait, so they are left as they are (a tenth smaller).
-set(PIPEHEAD_NEVER_WAIT "'*startAnswers*','RunRecord::*'"
+set(PIPEHEAD_NEVER_WAIT "'*startAnswers*','SnapshotFile::*'"
   "'*supplyAnswer*','*saveAnswer*','*onQuestion*','*codesOfAnswer*'")
 string(JOIN "," PIPEHEAD_NEVER_WAIT ${PIPEHEAD_NEVER_WAIT})
 target_link_options(pipehead-page PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
