@@ -7,24 +7,19 @@
 #include <string_view>
 
 #include "calc/numeric.h"
+#include "calc/step_positions.h"
 #include "console/console.h"
 
 // Every step of the dialogue (a colour change, cursor placement, wipe,
 // printed line, entry, assignment or test) starts with step(position): the
 // position is what the run-time error report shows after " at pgm-ctr:" when
 // the step fails, and the poll lets a pressed F10 end the program before the
-// step runs. Positions are stable numbers, one per step, grouped by the
-// operation the step belongs to:
-//
-//   100s  run flow: restart point, header, "More pipe", efficiencies and
-//         the new-flow loop (run_flow.cpp)
-//   200s  section entry (section_entry.cpp)
-//   300s  fluid properties (fluid_properties.cpp)
-//   400s  section hydraulics (hydraulics.cpp)
-//   500s  system totals, pumping power, flow re-estimate (system_totals.cpp)
-//   600s  opening help screen (help_screen.cpp)
-inline void step(int position) {
-    markStep(position);
+// step runs. Positions are named, one per step, in calc/step_positions.h; a
+// function that numbers its own steps takes a block and steps to
+// block.at(i).
+inline void step(int position) = delete;  // a position is one of calc/step_positions.h
+inline void step(StepPositions position, int i = 0) {
+    markStep(position.at(i));
     pollEvents();
 }
 

@@ -30,25 +30,25 @@ Ext waterDensityLbFt3(Ext t) {
 }  // namespace
 
 void enterWaterProperties() {
-    step(301);
+    step(steps::kWaterChosen);
     rs.fluidIsWater = 1;
-    step(302);
+    step(steps::kAskTemperature);
     askHere("Temperature, F", rs.waterTempF);
-    step(303);
+    step(steps::kWaterViscosity);
     assign(rs.viscosityCp, waterViscosityCp(ext(rs.waterTempF)));
-    step(304);
+    step(steps::kWaterDensity);
     assign(rs.densityLbFt3, waterDensityLbFt3(ext(rs.waterTempF)));
-    step(305);
+    step(steps::kShowViscosity);
     showHere("Viscosity, cPoise=", rs.viscosityCp);
-    step(306);
+    step(steps::kShowDensity);
     showHere("Weight Density, lb/ft3=", rs.densityLbFt3);
 }
 
 void enterOtherFluidProperties() {
-    step(311);
+    step(steps::kOtherFluidChosen);
     rs.fluidIsOther = 1;
-    step(312);
+    step(steps::kAskViscosity);
     askHere("Absolute Viscosity (cPoise)", rs.viscosityCp);
-    step(313);
+    step(steps::kAskDensity);
     askHere("Density (lb/ft3)", rs.densityLbFt3);
 }

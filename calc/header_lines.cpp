@@ -3,12 +3,12 @@
 #include "calc/dialogue.h"
 #include "calc/run_state.h"
 
-void drawTitleLines(int position) {
-    step(position);
+void drawTitleLines(StepPositions positions) {
+    step(positions, 0);
     colour(11);
     text(kTitleLine);
     lineEnd();
-    step(position + 1);
+    step(positions, 1);
     colour(12);
     moveTo(2, 1);
     text(kAuthorLine);

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "calc/step_positions.h"
+
 inline constexpr std::string_view kRevisionText = "rev 7-09-02";
 
 inline constexpr std::string_view kTitleLine =
@@ -21,8 +23,8 @@ static_assert(kAuthorLine.size() + kRevisionText.size() == 75);
 
 // Rows 1 and 2 of both screens, from the cursor at row 1, column 1: the
 // title in 11, then the author line and the revision text in 12. Two steps,
-// `position` and the next.
-void drawTitleLines(int position);
+// the two positions of `positions`.
+void drawTitleLines(StepPositions positions);
 
 // The separator line in 11 across `row`, then back to 7 (part of the
 // caller's step).

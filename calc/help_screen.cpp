@@ -40,7 +40,7 @@ constexpr std::array<std::string_view, 3> kParagraph4 = {
 };
 
 template <std::size_t N>
-void printParagraph(int position, const std::array<std::string_view, N>& texts) {
+void printParagraph(StepPositions position, const std::array<std::string_view, N>& texts) {
     step(position);
     for (std::string_view t : texts) text(t);
     lineEnd();
@@ -49,21 +49,21 @@ void printParagraph(int position, const std::array<std::string_view, N>& texts) 
 }  // namespace
 
 void showHelpScreen() {
-    step(601);
+    step(steps::kHelpClear);
     clearScreen();
-    drawTitleLines(602);
-    step(604);
+    drawTitleLines(steps::kHelpTitleLines);
+    step(steps::kHelpEmptyRow);
     endLine();  // row 3 stays empty
-    step(605);
+    step(steps::kHelpColour);
     setForeground(7);
-    printParagraph(606, kParagraph1);
+    printParagraph(steps::kHelpParagraph1, kParagraph1);
     lineEnd();
-    printParagraph(607, kParagraph2);
+    printParagraph(steps::kHelpParagraph2, kParagraph2);
     lineEnd();
-    printParagraph(608, kParagraph3);
+    printParagraph(steps::kHelpParagraph3, kParagraph3);
     lineEnd();
-    printParagraph(609, kParagraph4);
-    step(610);
+    printParagraph(steps::kHelpParagraph4, kParagraph4);
+    step(steps::kHelpLastLine);
     moveTo(24, 27);
     colour(14);
     text("Space key to continue");
@@ -75,10 +75,10 @@ void showHelpScreen() {
 // sleeps between polls until a key or an event arrives.
 void waitForAnyKey() {
     for (;;) {
-        step(620);
+        step(steps::kWaitForAnyKey);
         if (keyAvailable()) break;
         waitForKeyOrEvent();
     }
-    step(621);
+    step(steps::kTakeTheKey);
     rs.keyText = readKey();
 }

@@ -21,17 +21,17 @@ Ext fullyTurbulentFf() { return sq(div(exact(1), ext(rs.invSqrtFfTurb))); }
 // that is normally after one pass, and only smooth pipe at a low turbulent
 // Reynolds number takes more.
 void solveColebrook() {
-    step(420);
+    step(steps::kIterationStart);
     rs.frictionFactor = rs.invSqrtFfTurb;
     for (;;) {
-        step(421);
+        step(steps::kIterationNext);
         assign(rs.invSqrtFNext, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f)) +
                                                     div(single(2.51f) * ext(rs.frictionFactor), ext(rs.reynolds))));
-        step(422);
+        step(steps::kIterationChange);
         assign(rs.relChange, fabs(div(ext(rs.invSqrtFNext) - ext(rs.frictionFactor), ext(rs.invSqrtFNext))));
-        step(423);
+        step(steps::kIterationTake);
         rs.frictionFactor = rs.invSqrtFNext;
-        step(424);
+        step(steps::kIterationDone);
         if (!checked(isLessOrEqual(exact(1), ext(rs.relChange)))) break;
     }
 }
@@ -39,97 +39,97 @@ void solveColebrook() {
 // Rows 4 and 6's decision: the Reynolds number, and laminar below 2000
 // (exactly 2000 is turbulent).
 void computeReynoldsAndRegime() {
-    step(410);
+    step(steps::kReynolds);
     assign(rs.reynolds,
            div(ext(rs.gpm) * single(50.6f) * ext(rs.densityLbFt3), ext(rs.viscosityCp) * ext(rs.pipeIdIn)));
-    step(411);
+    step(steps::kShowReynolds);
     showResult(4, "Reynolds Number=", rs.reynolds);
-    step(412);
+    step(steps::kRegime);
     rs.laminar = checked(isLess(ext(rs.reynolds), exact(2000))) ? 1 : 0;
 }
 
 // Row 5, shown for laminar sections too.
 void computeFullyTurbulentFf() {
-    step(413);
+    step(steps::kFullyTurbulent);
     assign(rs.invSqrtFfTurb, -single(0.86f) * ln(div(ext(rs.relRoughness), single(3.7f))));
-    step(414);
+    step(steps::kShowFullyTurbulent);
     showResult(5, "Fully turbulent ff=", checked(fullyTurbulentFf()), Digits::kDouble);
 }
 
 // Rows 6 and 7: 64/Re when laminar, else Colebrook's iterate squared back.
 void computeFrictionFactor() {
-    step(415);
+    step(steps::kLaminarTest);
     const bool laminar = checked(isEqual(ext(rs.laminar), exact(1)));
     if (!laminar) solveColebrook();
-    step(430);
+    step(steps::kFrictionChoice);
     if (laminar) {
         showResult(6, "Laminar flow");
-        step(431);
+        step(steps::kLaminarFriction);
         assign(rs.frictionFactor, div(exact(64), ext(rs.reynolds)));
     } else {
         showResult(6, "Turbulent flow");
-        step(432);
+        step(steps::kTurbulentFriction);
         assign(rs.frictionFactor, sq(div(exact(1), ext(rs.frictionFactor))));
     }
-    step(433);
+    step(steps::kShowFriction);
     showResult(7, "Pipe friction factor=", rs.frictionFactor);
 }
 
 // Rows 8 and 9: the pipe's K, and the section's K with the K/ff sum turned
 // into K by the fully turbulent friction factor.
 void computeResistances() {
-    step(434);
+    step(steps::kPipingK);
     assign(rs.kPiping, div(ext(rs.frictionFactor) * ext(rs.totalLengthFt) * exact(12), ext(rs.pipeIdIn)));
-    step(435);
+    step(steps::kShowPipingK);
     showResult(8, "K piping=", rs.kPiping);
-    step(436);
+    step(steps::kKffK);
     assign(rs.kFromKff, fullyTurbulentFf() * ext(rs.totalKff));
-    step(437);
+    step(steps::kSectionK);
     assign(rs.sectionK, ext(rs.kPiping) + ext(rs.kFromKff) + ext(rs.totalSpecK));
-    step(438);
+    step(steps::kShowSectionK);
     showResult(9, "Section K=", rs.sectionK);
 }
 
 // Row 10; the run's first section keeps its velocity for the velocity head.
 void showSectionVelocity() {
     computeVelocity();
-    step(439);
+    step(steps::kShowVelocity);
     showResult(10, "Velocity (ft/sec)=", rs.velocityFps);
-    step(440);
+    step(steps::kFirstSectionTest);
     if (checked(isEqual(ext(rs.morePipe), exact(0)))) {
-        step(441);
+        step(steps::kFirstVelocity);
         rs.firstVelocityFps = rs.velocityFps;
     }
 }
 
 // Rows 11 and 12, and the run's running sums of heads and elevations.
 void computeHeads() {
-    step(442);
+    step(steps::kPipingHeadLoss);
     {
         const Ext idPow4 = pow4(ext(rs.pipeIdIn));
         assign(rs.pipingHeadLossFt, div(ext(rs.sectionK) * single(0.00259f) * sq(ext(rs.gpm)), idPow4));
     }
-    step(443);
+    step(steps::kShowPipingHeadLoss);
     showResult(11, "Piping head loss (ft)=", rs.pipingHeadLossFt);
-    step(444);
+    step(steps::kSectionHeadLoss);
     assign(rs.sectionHeadLossFt, ext(rs.equipHeadFt) + ext(rs.pipingHeadLossFt) + ext(rs.elevChangeFt));
-    step(445);
+    step(steps::kTotalHeadLoss);
     assign(rs.totalHeadLossFt, ext(rs.sectionHeadLossFt) + ext(rs.totalHeadLossFt));
-    step(446);
+    step(steps::kTotalElevation);
     assign(rs.totalElevFt, ext(rs.elevChangeFt) + ext(rs.totalElevFt));
-    step(447);
+    step(steps::kShowSectionHeadLoss);
     showResult(12, "Section Head Loss (ft)= ", rs.sectionHeadLossFt);
 }
 
 }  // namespace
 
 void computeRelativeRoughness() {
-    step(401);
+    step(steps::kRelativeRoughness);
     assign(rs.relRoughness, exact(12) * div(ext(rs.roughnessFt), ext(rs.pipeIdIn)));
 }
 
 void computeVelocity() {
-    step(402);
+    step(steps::kVelocity);
     assign(rs.velocityFps, div(ext(rs.gpm) * single(0.408f), sq(ext(rs.pipeIdIn))));
 }
 

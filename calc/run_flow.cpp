@@ -13,36 +13,36 @@ namespace {
 RunState& rs = runState;
 
 void drawHeader() {
-    step(101);
+    step(steps::kArmF10);
     trapFunctionKey(10, onF10);
     enableFunctionKey(10);
-    step(102);
+    step(steps::kRevisionAgain);
     rs.revisionText = kRevisionText;  // empty again after a reset
-    step(103);
+    step(steps::kClearForRun);
     clearScreen();
-    drawTitleLines(104);
-    step(106);
+    drawTitleLines(steps::kRunTitleLines);
+    step(steps::kColumnsLine);
     colour(11);
     show(3, 1, kColumnsLine);
-    step(107);
+    step(steps::kEntryColour);
     colour(7);
 }
 
 // True when another section follows.
 bool askMorePipe() {
-    step(110);
+    step(steps::kAskMorePipe);
     reachMoment(RunMoment::kSectionComplete);
     ask(17, 1, "More pipe (y/n) ", rs.answer);
-    step(111);
+    step(steps::kMorePipeSeparator);
     drawSeparator(18);
-    step(112);
+    step(steps::kMorePipeAnswer);
     return textEquals(rs.answer, "y");
 }
 
 // The next section starts from empty lists; everything else (flow, pipe,
 // fluid, the run's totals and first velocity) carries over.
 void prepareNextSection() {
-    step(113);
+    step(steps::kNextSection);
     set(rs.morePipe, 1);
     set(rs.totalLengthFt, 0);
     set(rs.totalKff, 0);
@@ -50,30 +50,30 @@ void prepareNextSection() {
 }
 
 void askPumping() {
-    step(120);
+    step(steps::kAskPumpEfficiency);
     ask(19, 1, "Pump efficiency %=", rs.pumpEffPct);
-    step(121);
+    step(steps::kNoPump);
     const bool noPump = checked(isEqual(ext(rs.pumpEffPct), exact(0)));
     if (noPump) return;
-    step(122);
+    step(steps::kAskMotorEfficiency);
     ask(20, 1, "Electric motor efficiency %=", rs.motorEffPct);
     computePumpPower();
 }
 
 void runNewFlowLoop() {
     for (;;) {
-        step(130);
+        step(steps::kNewFlowSeparator);
         drawSeparator(21);
-        step(131);
+        step(steps::kWipeNewFlowQuestion);
         wipeInput(22);
-        step(132);
+        step(steps::kAskNewFlow);
         reachMoment(RunMoment::kTotalsComplete);
         ask(22, 1, "New gpm (y,n)", rs.answer);
-        step(133);
+        step(steps::kNewFlowAnswer);
         if (!textEquals(rs.answer, "y")) return;
-        step(134);
+        step(steps::kWipeNewGpm);
         wipeInput(23);
-        step(135);
+        step(steps::kAskNewGpm);
         ask(23, 1, "gpm", rs.newGpm);
         estimateNewFlow();
     }
@@ -86,7 +86,7 @@ void runNewFlowLoop() {
 void runCalculator() {
     setRunStateReset(resetRunState);
     resetRunState();
-    step(100);
+    step(steps::kProgramStart);
     rs.revisionText = kRevisionText;
     showHelpScreen();
     startRun();
@@ -104,7 +104,7 @@ void startRun() {
         showSystemTotals();
         askPumping();
         runNewFlowLoop();
-        step(140);
+        step(steps::kRestart);
         clearAndRestart();
     }
 }

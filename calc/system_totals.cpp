@@ -14,7 +14,7 @@ RunState& rs = runState;
 // An efficiency typed above 1 is a percentage (80 means 0.8); one of 1 or
 // less is a fraction already and is used as typed. The comparison is a step
 // of its own; the value is kept at extended precision, not stored.
-Ext efficiencyFraction(int position, float typed) {
+Ext efficiencyFraction(StepPositions position, float typed) {
     step(position);
     const bool percent = checked(isLess(exact(1), ext(typed)));
     return percent ? div(ext(typed), exact(100)) : ext(typed);
@@ -24,46 +24,46 @@ Ext efficiencyFraction(int position, float typed) {
 
 void showSystemTotals() {
     computeVelocity();  // gpm and pipeIdIn are still the last section's
-    step(501);
+    step(steps::kVelocityHead);
     assign(rs.velocityHeadFt, div(sq(ext(rs.velocityFps)) - sq(ext(rs.firstVelocityFps)), single(64.4f)));
-    step(502);
+    step(steps::kShowVelocityHead);
     showResult(13, "Velocity head (ft)=", rs.velocityHeadFt);
-    step(503);
+    step(steps::kAddVelocityHead);
     assign(rs.sectionHeadLossFt, ext(rs.velocityHeadFt) + ext(rs.sectionHeadLossFt));
-    step(504);
+    step(steps::kShowTotalHeadLoss);
     showResult(14, "Total head loss (ft)=", rs.totalHeadLossFt);
-    step(505);
+    step(steps::kSystemPsi);
     assign(rs.systemPsi, div(ext(rs.densityLbFt3) * ext(rs.totalHeadLossFt), exact(144)));
-    step(506);
+    step(steps::kShowSystemPsi);
     showResult(15, "System delta (psi)=", rs.systemPsi);
 }
 
 // The pump lifts the whole run's head plus the velocity head between its
 // first and last section.
 void computePumpPower() {
-    const Ext pumpEff = efficiencyFraction(511, rs.pumpEffPct);
-    const Ext motorEff = efficiencyFraction(512, rs.motorEffPct);
-    step(513);
+    const Ext pumpEff = efficiencyFraction(steps::kPumpEfficiency, rs.pumpEffPct);
+    const Ext motorEff = efficiencyFraction(steps::kMotorEfficiency, rs.motorEffPct);
+    step(steps::kHorsepower);
     assign(rs.horsepower, div((ext(rs.totalHeadLossFt) + ext(rs.velocityHeadFt)) * ext(rs.gpm) * ext(rs.densityLbFt3),
                               pumpEff * exact(247000) * motorEff));
-    step(514);
+    step(steps::kShowHorsepower);
     showResult(19, "Horsepower=", rs.horsepower);
-    step(515);
+    step(steps::kKwLoad);
     assign(rs.kwLoad, single(0.746f) * ext(rs.horsepower));
-    step(516);
+    step(steps::kShowKwLoad);
     showResult(20, "Kw load=", rs.kwLoad);
 }
 
 // The elevation part of the run's head stays as it is; the rest is scaled
 // with the square of the flow ratio. gpm stays the last section's flow.
 void estimateNewFlow() {
-    step(521);
+    step(steps::kApproxHead);
     assign(rs.approxDynHead,
            div(sq(ext(rs.newGpm)) * (ext(rs.totalHeadLossFt) - ext(rs.totalElevFt)), sq(ext(rs.gpm))));
-    step(522);
+    step(steps::kShowApproxHead);
     showResult(22, "Approx head loss=", ext(rs.totalElevFt) + ext(rs.approxDynHead));
-    step(523);
+    step(steps::kApproxPsi);
     assign(rs.approxPsi, div(ext(rs.densityLbFt3) * (ext(rs.totalElevFt) + ext(rs.approxDynHead)), exact(144)));
-    step(524);
+    step(steps::kShowApproxPsi);
     showResult(23, "System delta (psi)=", rs.approxPsi);
 }
