@@ -4,9 +4,9 @@
 // web page (platform/browser/, built by its own web.cmake).
 //
 // Adding a host: make a folder platform/NAME/ with a class that derives from
-// Host and fills in every function below, and give it to runOnHost() (app/
-// runner.h) from the entry point of its build; the build picks the folder's
-// files (CMakeLists.txt). The runner calls the set-up steps in their order,
+// Host and fills in every function below, and give it to runOnHost()
+// (app/program_run.h) from the entry point of its build; the build picks the
+// folder's files (CMakeLists.txt). The runner calls the set-up steps in their order,
 // runs the program, and gives the screen back; in between, the console calls
 // only display() and waitForInput(), both on the calculator's thread. A host
 // whose wait cannot block (a web page) makes waitForInput() the one call that
