@@ -42,7 +42,7 @@ protected:
         ConsoleTest::TearDown();
     }
     // Feeds the script's keys straight through the interception, as a
-    // reader thread would at the moment of each press.
+    // host's wait does the moment it reads each press.
     void pressNow(const KeyPress& p) { interceptKeyPress(p); }
 };
 
