@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <initializer_list>
 
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/raw_mode.h"
