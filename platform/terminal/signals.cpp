@@ -45,15 +45,24 @@ constexpr int kFixedTerminating[] = {
 // changes its modes (SIGTTIN, SIGTTOU), which kill can send too.
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
+void addTerminatingSignals(sigset_t& set) {
+    int all[64];
+    const int n = terminatingSignals(all);
+    for (int i = 0; i < n; ++i) sigaddset(&set, all[i]);
+}
+
+// The stop signals, SIGCONT and SIGWINCH: those that touch the terminal.
+void addTerminalSignals(sigset_t& set) {
+    for (int signo : kStopSignals) sigaddset(&set, signo);
+    for (int signo : {SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+}
+
 // Every signal a handler of this file handles, blocked while any of them runs.
 sigset_t handledSignals() {
     sigset_t set;
     sigemptyset(&set);
-    int all[64];
-    const int n = terminatingSignals(all);
-    for (int i = 0; i < n; ++i) sigaddset(&set, all[i]);
-    for (int signo : kStopSignals) sigaddset(&set, signo);
-    for (int signo : {SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+    addTerminatingSignals(set);
+    addTerminalSignals(set);
     return set;
 }
 
@@ -110,8 +119,6 @@ void onTerminating(int signo) {
     ::_exit(128 + signo);  // only if the default did not end the program
 }
 
-void onStop(int signo);
-
 // Stopped inside a handler until the program is in the foreground. The
 // signals that end the program are let in meanwhile: a shell's kill of a
 // job it has stopped (SIGTERM, then SIGCONT) must end it, not find it stopped
@@ -119,9 +126,7 @@ void onStop(int signo);
 void stopWhileInTheBackground() {
     sigset_t ending, mask;
     sigemptyset(&ending);
-    int all[64];
-    const int n = terminatingSignals(all);
-    for (int i = 0; i < n; ++i) sigaddset(&ending, all[i]);
+    addTerminatingSignals(ending);
     ::sigprocmask(SIG_UNBLOCK, &ending, &mask);
     waitForTheForeground(terminalFd);
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
@@ -227,7 +232,6 @@ void ignoreBrokenPipe() {
 void releaseTerminalSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signo : kStopSignals) sigaddset(&set, signo);
-    for (int signo : {SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+    addTerminalSignals(set);
     ::sigprocmask(SIG_BLOCK, &set, nullptr);
 }
