@@ -253,6 +253,13 @@ public:
         addWord(x.significand(), 8);
     }
     void add(std::uint64_t word) { addWord(word, 8); }
+    // A narrowing's bits (NaNs as one value).
+    void add(float x) {
+        add(std::uint64_t{std::bit_cast<std::uint32_t>(std::isnan(x) ? std::numeric_limits<float>::quiet_NaN() : x)});
+    }
+    void add(double x) {
+        add(std::bit_cast<std::uint64_t>(std::isnan(x) ? std::numeric_limits<double>::quiet_NaN() : x));
+    }
     std::uint64_t value() const { return h_; }
 
 private:
@@ -278,10 +285,9 @@ void digestPair(Digest& d, Ext a, Ext b) {
     const std::uint64_t order = (a < b ? 1u : 0u) | (a <= b ? 2u : 0u) | (a == b ? 4u : 0u);
     d.add(order);
     const float single = static_cast<float>(a);
-    d.add(std::uint64_t{
-        std::bit_cast<std::uint32_t>(std::isnan(single) ? std::numeric_limits<float>::quiet_NaN() : single)});
+    d.add(single);
     const double wide = static_cast<double>(b);
-    d.add(std::bit_cast<std::uint64_t>(std::isnan(wide) ? std::numeric_limits<double>::quiet_NaN() : wide));
+    d.add(wide);
     const Ext rounded = nearbyint(a);
     d.add(rounded);
 }
@@ -291,13 +297,14 @@ void digestPair(Digest& d, Ext a, Ext b) {
 constexpr int kDigestCases = 20000;
 constexpr std::uint64_t kDigest = 14000952218662124012ULL;
 
-std::uint64_t digestOfTheGenerators() {
+// The digest of `digestOne` over the pairs of every generator.
+std::uint64_t digestOfTheGenerators(void (*digestOne)(Digest&, Ext, Ext) = digestPair) {
     Digest d;
     for (const Generator& gen : kGenerators) {
         std::mt19937_64 g(gen.seed);
         for (int i = 0; i < kDigestCases; ++i) {
             const Pair p = gen.draw(g);
-            digestPair(d, p.a, p.b);
+            digestOne(d, p.a, p.b);
         }
     }
     return d.value();
@@ -341,10 +348,9 @@ void digestPairOnHardware(Digest& d, Ext ea, Ext eb) {
     const std::uint64_t order = (a < b ? 1u : 0u) | (a <= b ? 2u : 0u) | (a == b ? 4u : 0u);
     d.add(order);
     const float single = static_cast<float>(a);
-    d.add(std::uint64_t{
-        std::bit_cast<std::uint32_t>(std::isnan(single) ? std::numeric_limits<float>::quiet_NaN() : single)});
+    d.add(single);
     const double wide = static_cast<double>(b);
-    d.add(std::bit_cast<std::uint64_t>(std::isnan(wide) ? std::numeric_limits<double>::quiet_NaN() : wide));
+    d.add(wide);
     d.add(fromHardware(std::nearbyint(a)));
 }
 
@@ -416,17 +422,7 @@ TEST_P(X87CrossCheck, AgreesBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Generators, X87CrossCheck, ::testing::Range(0, static_cast<int>(std::size(kGenerators))));
 
-TEST(ExtDigest, TheX87GivesTheCheckedInDigest) {
-    Digest d;
-    for (const Generator& gen : kGenerators) {
-        std::mt19937_64 g(gen.seed);
-        for (int i = 0; i < kDigestCases; ++i) {
-            const Pair p = gen.draw(g);
-            digestPairOnHardware(d, p.a, p.b);
-        }
-    }
-    EXPECT_EQ(d.value(), kDigest);
-}
+TEST(ExtDigest, TheX87GivesTheCheckedInDigest) { EXPECT_EQ(digestOfTheGenerators(digestPairOnHardware), kDigest); }
 
 // The product's digits do not depend on the unit's state: set it as 64-bit
 // Windows may hand it over (53-bit precision) and round toward zero, and
