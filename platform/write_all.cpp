@@ -2,19 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-namespace {
+#include "platform/monotonic_ms.h"
 
-long long nowMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+namespace {
 
 // Waits until `fd` takes output again or the deadline (< 0: none) passes.
 // False with errno set when it will not.
@@ -22,7 +17,7 @@ bool waitWritable(int fd, long long deadline) {
     for (;;) {
         int wait = -1;
         if (deadline >= 0) {
-            const long long left = deadline - nowMs();
+            const long long left = deadline - monotonicMs();
             if (left <= 0) {
                 errno = ETIMEDOUT;
                 return false;
@@ -43,7 +38,7 @@ bool waitWritable(int fd, long long deadline) {
 bool writeAll(int fd, const void* data, std::size_t size, int timeoutMs, std::size_t* written) {
     const char* const start = static_cast<const char*>(data);
     const char* bytes = start;
-    const long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
+    const long long deadline = timeoutMs >= 0 ? monotonicMs() + timeoutMs : -1;
     bool ok = true;
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);

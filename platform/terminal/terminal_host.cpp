@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #if defined(__APPLE__)
 #include <sys/select.h>
 #endif
@@ -21,6 +20,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/traps.h"
+#include "platform/monotonic_ms.h"
 #include "platform/terminal/job_control.h"
 #include "platform/terminal/raw_mode.h"
 #include "platform/terminal/signals.h"
@@ -30,12 +30,6 @@ namespace {
 // At most this many bytes a read; fewer when the keyboard queue has less
 // room (a byte is at most one key).
 constexpr std::size_t kReadBytes = 4096;
-
-long long nowMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 #if defined(__APPLE__)
 // macOS's poll() does not wait on a terminal; select() does.
@@ -167,7 +161,7 @@ void TerminalHost::waitForInput(int timeoutMs) {
 }
 
 int TerminalHost::escTimeLeftMs() const {
-    const long long left = escStartMs_ + KeyDecoder::kEscTimeoutMs - nowMs();
+    const long long left = escStartMs_ + KeyDecoder::kEscTimeoutMs - monotonicMs();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -182,7 +176,7 @@ void TerminalHost::readKeys() {
             decoder_.feed(buf[i], presses_);
             interceptDecoded();
         }
-        if (decoder_.waiting()) escStartMs_ = nowMs();
+        if (decoder_.waiting()) escStartMs_ = monotonicMs();
         return;
     }
     // A signal, or a descriptor someone made non-blocking: the next poll waits.
