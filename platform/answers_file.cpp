@@ -40,32 +40,17 @@ long nextCodePoint(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
-std::string utf8Of(long cp) {
-    std::string t;
-    if (cp < 0x80) {
-        t += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        t += static_cast<char>(0xC0 | (cp >> 6));
-        t += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        t += static_cast<char>(0xE0 | (cp >> 12));
-        t += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        t += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return t;
-}
-
 // The character code whose glyph `cp` is (code 0 for its own symbol); -1
 // for none. The glyphs of the control codes count here, unlike for typed
 // text: they are what a saved file holds for them.
 int codeOfGlyph(long cp) {
     if (cp < 0) return -1;
-    if (utf8Of(cp) == kNullGlyph) return 0;
+    std::size_t pos = 0;
+    if (cp == nextCodePoint(kNullGlyph, pos)) return 0;
     if (const int code = cp437FromUnicode(static_cast<std::uint32_t>(cp)); code >= 0) return code;
-    const std::string glyph = utf8Of(cp);
     for (int code = 1; code < 128; ++code) {
         if (code == 32) code = 127;
-        if (glyph == cp437Glyph(static_cast<std::uint8_t>(code))) return code;
+        if (cp437CodePoint(static_cast<std::uint8_t>(code)) == static_cast<char32_t>(cp)) return code;
     }
     return -1;
 }

@@ -88,6 +88,7 @@ const std::array<Entry, 128 + std::size(kAliases)>& inverseTable() {
 }  // namespace
 
 const char* cp437Glyph(std::uint8_t code) { return kTexts[code].bytes; }
+char32_t cp437CodePoint(std::uint8_t code) { return kGlyphs[code]; }
 
 int cp437FromUnicode(std::uint32_t codePoint) {
     if (codePoint >= 32 && codePoint <= 126) return static_cast<int>(codePoint);
