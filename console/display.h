@@ -16,8 +16,8 @@ public:
     // Draw everything again (after a resize or a resume), at the latest at
     // the next flush.
     virtual void repaint(const Screen& screen) = 0;
-    // Show the model as it stands now, before the program waits for a key,
-    // ends or sleeps.
+    // Show the model as it stands now, before the program waits for a key
+    // or ends.
     virtual void flush(const Screen& screen) { (void)screen; }
     // The program ends: flush, giving a terminal that does not take output
     // only a short time, after which the rest is dropped.
@@ -29,12 +29,12 @@ void setDisplay(Display* display);
 // Presents the screen on the current display (the last step of every console
 // operation that changed it), then clears the model's dirty rows.
 void presentScreen();
-// Repaints the screen on the current display (the platform's repaint
-// handler), then clears the model's dirty rows.
+// Repaints the screen on the current display (at the wait, once a host has
+// asked for it with requestRepaint), then clears the model's dirty rows.
 void repaintScreen();
 // Brings the display up to date with the model: called right before the
-// program blocks for a key, and before it ends or sleeps, so every change
-// is shown whenever the user can look at it. While keys are already waiting
+// program blocks for a key, and before it ends, so every change is shown
+// whenever the user can look at it. While keys are already waiting
 // nothing calls it, and a terminal is sent no frame nobody could see.
 void flushDisplay();
 // The last flush, when the program ends (see Display::finish).

@@ -1,6 +1,6 @@
 // The terminal display: shows the screen model on a terminal with ECMA-48 /
 // xterm control sequences, one write() at each flush (before the program
-// waits for a key, ends or sleeps) holding only the cells that changed since
+// waits for a key or ends) holding only the cells that changed since
 // the last. Frames the program passes through while keys are already
 // waiting (typed ahead, pasted) are never sent: nobody could look at them.
 //

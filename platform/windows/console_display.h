@@ -1,7 +1,7 @@
 // Displays of the Windows console.
 //
 // CellDisplay is for a console without virtual-terminal processing: at each
-// flush (before the program waits, ends or sleeps) it writes the cells that
+// flush (before the program waits or ends) it writes the cells that
 // differ from what it last wrote, a run per row, with WriteConsoleOutputW, in the
 // console's own attributes (the text palette's 16 colours are its 16
 // colours, foreground in the low four bits, background in the next three;
