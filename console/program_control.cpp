@@ -28,15 +28,11 @@ void (*runStateReset)() = nullptr;
 // A number of the report: its sign position, then its digits.
 std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
-// No recorded fault: the state every step starts from. (The arithmetic is
-// the program's own, so no unit of the machine needs setting.)
-void resetFloatingPoint() { clearFloatFault(); }
-
 void resetControlState() {
     resetTraps();
     emptyOneKeyBuffer();
     if (runStateReset) runStateReset();
-    resetFloatingPoint();
+    clearFloatFault();
 }
 
 bool keyWaiting() { return oneKeyBufferFull() || keystrokeSupplied() || keystrokeQueued(); }
@@ -68,7 +64,7 @@ void honourBreakRequest() {
 void endProgram() { endWithStatus(0); }
 
 void runError(int number) {
-    resetFloatingPoint();
+    clearFloatFault();
     theScreen.cursorVisible = true;
     theScreen.currentAttribute = CellAttribute{};
     screenLineEnd();
