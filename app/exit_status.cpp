@@ -35,3 +35,6 @@ std::string errorReason(int error) {
 std::string cannotWriteMessage(std::string_view what, int error) { return cannotMessage("write", what, error); }
 void reportCannotWrite(std::string_view what, int error) { writeError(cannotWriteMessage(what, error)); }
 void reportCannotRead(std::string_view what, int error) { writeError(cannotMessage("read", what, error)); }
+void reportCannot(std::string_view verb, std::string_view what, int error) {
+    writeError(cannotMessage(verb, what, error));
+}

@@ -35,6 +35,8 @@ void reportCannotWrite(std::string_view what, int error);
 std::string cannotWriteMessage(std::string_view what, int error);
 // The same for input: "pipehead: cannot read <what>: <reason>".
 void reportCannotRead(std::string_view what, int error);
+// The same for any other verb ("open", "empty").
+void reportCannot(std::string_view verb, std::string_view what, int error);
 
 // The status of a run whose output or input failed: 3 where it would have
 // been 0; an error report's number (or any other status) stands.

@@ -37,8 +37,7 @@ constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
 #endif
 
 void reportFileError(std::string_view verb, std::string_view what, const std::string& path, int error) {
-    std::fprintf(stderr, "pipehead: cannot %.*s %.*s '%s': %s\n", static_cast<int>(verb.size()), verb.data(),
-                 static_cast<int>(what.size()), what.data(), printableName(path).c_str(), errorReason(error).c_str());
+    reportCannot(verb, std::string(what) + " '" + printableName(path) + "'", error);
 }
 
 // The whole of the file open as `fd`; false with errno set.

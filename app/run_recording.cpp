@@ -35,11 +35,6 @@ void onQuestion(std::string_view) {
     pendingCaption.clear();
 }
 
-void reportCannotOpen(std::string_view reason) {
-    std::fprintf(stderr, "pipehead: cannot open the record '%s': %.*s\n", printableName(recordPath).c_str(),
-                 static_cast<int>(reason.size()), reason.data());
-}
-
 // The record as a message names it.
 std::string recordName() {
     return recordPath == "-" ? "the record to standard output" : "the record '" + printableName(recordPath) + "'";
@@ -59,7 +54,7 @@ bool openRecording(const std::string& path, bool interactive) {
     }
     recordFd = SnapshotFile::open(path);
     if (recordFd < 0) {
-        reportCannotOpen(errorReason(errno));
+        reportCannot("open", "the record '" + printableName(recordPath) + "'", errno);
         return false;
     }
     return true;
