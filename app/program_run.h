@@ -1,6 +1,7 @@
-// The runner: what both entry points (the terminal's main.cpp and the
-// Windows console's windows_main.cpp) do alike. It sets up the host they
-// chose (console/host.h) in the one order that leaves every way out safe,
+// The runner: what every entry point (the terminal's main.cpp, the Windows
+// console's windows_main.cpp, the web builds' browser_main.cpp and
+// node_main.cpp) does alike. It sets up the host they chose
+// (console/host.h) in the one order that leaves every way out safe,
 // runs the console and the calculator to the end, gives the screen back,
 // and writes what the user asked for to standard output, reporting a
 // failed write.
