@@ -23,7 +23,7 @@ public:
     // one too long for any key, which is dropped.
     void flush(std::vector<KeyPress>& out);
     // True while bytes are held back waiting for the rest of a sequence (the
-    // reader then waits at most the Esc timeout for more).
+    // terminal host's wait then holds on at most the Esc timeout for more).
     bool waiting() const;
 
     static constexpr int kEscTimeoutMs = 25;

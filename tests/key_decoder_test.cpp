@@ -1,8 +1,8 @@
 // The key decoder: tables of byte input and the key presses it gives.
 //
 // Input is a list of chunks; after each chunk the decoder is flushed, as the
-// reader does when no further byte comes within the Esc timeout (or at the
-// end of a script). "\033" is ESC.
+// terminal host's wait does when no further byte comes within the Esc
+// timeout (and the headless host at the end of a script). "\033" is ESC.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -272,7 +272,7 @@ TEST(KeyDecoder, Utf8Characters) {
 }
 
 // While a sequence is incomplete the decoder holds it back and says so, so
-// the reader waits for the rest instead of flushing early.
+// the terminal host's wait holds on for the rest instead of flushing early.
 TEST(KeyDecoder, WaitingWhileASequenceIsIncomplete) {
     const std::vector<std::pair<std::string, KeyPress>> sequences = {
         {"\033[21;2~", ext(93, 68, S)}, {"\033OP", ext(59, 59)},        {"\033[[E", ext(63, 63)},
