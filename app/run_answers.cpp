@@ -97,9 +97,17 @@ bool sameFile(int a, int b) {
     return first && second && *first == *second;
 }
 
+// An ordinary file, which emptying the saved answers would cut (a pipe, a
+// terminal or the null device has nothing to lose).
+bool isOrdinaryFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The file to save into: opened without truncating it, compared with the
-// replayed one, and only then emptied.
-bool openSave(int replayFd) {
+// replayed one and with the record (which is never emptied), and only then
+// emptied.
+bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
     saveFd = AppendFile::open(savePath);
     if (saveFd < 0) {
         reportFileError("open", "the file for the saved answers", savePath, errno);
@@ -108,6 +116,11 @@ bool openSave(int replayFd) {
     if (replayFd >= 0 && sameFile(replayFd, saveFd)) {
         std::fprintf(stderr, "pipehead: --answers '%s' and --save-answers '%s' are the same file\n",
                      printableName(replayPath).c_str(), printableName(savePath).c_str());
+        return false;
+    }
+    if (recordFd >= 0 && isOrdinaryFile(saveFd) && sameFile(recordFd, saveFd)) {
+        std::fprintf(stderr, "pipehead: --record '%s' and --save-answers '%s' are the same file\n",
+                     printableName(recordPath).c_str(), printableName(savePath).c_str());
         return false;
     }
     if (!AppendFile::truncate(saveFd, savePath)) {
@@ -141,7 +154,8 @@ std::string misfitText(const AnswersReplay::Misfit& m) {
 
 }  // namespace
 
-bool openAnswers(const std::string& replayFile, const std::string& saveFile) {
+bool openAnswers(const std::string& replayFile, const std::string& saveFile, int recordFd,
+                 const std::string& recordPath) {
     // A host that runs the program again (the page) starts each run afresh.
     replayAnswersFrom(nullptr);
     saveAnswersInto(nullptr);
@@ -154,7 +168,7 @@ bool openAnswers(const std::string& replayFile, const std::string& saveFile) {
     if (replayPath.empty() && savePath.empty()) return true;
     int replayFd = -1;
     bool opened = replayPath.empty() || readReplay(replayFd);
-    if (opened && !savePath.empty()) opened = openSave(replayFd);
+    if (opened && !savePath.empty()) opened = openSave(replayFd, recordFd, recordPath);
     if (replayFd >= 0) ::close(replayFd);
     return opened;
 }

@@ -8,10 +8,12 @@
 #include <string>
 
 // Reads the answers to replay and opens the file to save into (without
-// truncating it, and truncating it only once it is known not to be the
-// replayed file: the same file for both is refused). False, with a message
-// on standard error, when a file cannot be had.
-bool openAnswers(const std::string& replayPath, const std::string& savePath);
+// truncating it, and truncating it only once it is known to be neither the
+// replayed file nor the record open as `recordFd`, -1 for none: either is
+// refused). False, with a message on standard error, when a file cannot be
+// had.
+bool openAnswers(const std::string& replayPath, const std::string& savePath, int recordFd,
+                 const std::string& recordPath);
 
 // The replay and the saving from now on.
 void startAnswers();

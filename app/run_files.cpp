@@ -62,7 +62,7 @@ private:
 bool openRunFiles(const CommandLine& line, bool interactive) {
     const StandInsForClosedDescriptors standIns;
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return false;
-    return openAnswers(line.answersPath, line.saveAnswersPath);
+    return openAnswers(line.answersPath, line.saveAnswersPath, recordingDescriptor(), line.recordPath);
 }
 
 void startRunFiles() {

@@ -60,6 +60,8 @@ bool openRecording(const std::string& path, bool interactive) {
     return true;
 }
 
+int recordingDescriptor() { return recordFd; }
+
 void startRecording() {
     if (recordFd < 0) return;
     record = std::make_unique<SnapshotFile>(recordFd, localeIsUtf8());

@@ -15,6 +15,9 @@
 // on standard error naming the file and the reason, when it cannot be had.
 bool openRecording(const std::string& path, bool interactive);
 
+// The descriptor the record is written to, -1 when there is none.
+int recordingDescriptor();
+
 // Snapshots at the questions from now on (the locale set: the glyphs follow it).
 void startRecording();
 

@@ -253,6 +253,9 @@ TEST(AnswersOptions, AreRefusedWithStatus2BeforeAnythingIsDrawn) {
          "pipehead: --answers '" + kept + "' and --save-answers '" + link + "' are the same file\n"},
         {{"--answers=" + sym, "--save-answers=" + kept},
          "pipehead: --answers '" + sym + "' and --save-answers '" + kept + "' are the same file\n"},
+        // The record is never emptied, so it cannot be the file saved into.
+        {{"--record", kept, "--save-answers", link},
+         "pipehead: --record '" + kept + "' and --save-answers '" + link + "' are the same file\n"},
         {{"--answers"}, "pipehead: --answers needs a file name (try pipehead --help)\n"},
         {{"--save-answers", kept, "--save-answers", link},
          "pipehead: --save-answers takes one file name, given once (try pipehead --help)\n"},
