@@ -250,7 +250,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
              : 'The program has ended with status ' + code + '.';
     statusEl.textContent = [what].concat(messages).join(' ');
     againEl.hidden = false;
-    againEl.focus();
+    // The focus goes to the words of the end, not to "Start again": an Enter
+    // or a blank typed on after the end would press it and wipe the last
+    // screen and the record. Tab reaches the button.
+    statusEl.focus();
   };
 
   page.runAbandoned = function () { return abandoned; };

@@ -217,6 +217,14 @@ test('two sections, pumping and new flows, ended by F10 after Enter', async () =
   assert.equal(await page.$eval('#live', (e) => e.textContent), 'gpm?');
   // The end offers a new run; the page says so.
   assert.ok(await page.$eval('#again', (b) => !b.hidden));
+  // Keys typed on after the end leave it as it is: the last screen stays.
+  const last = await screenText(page);
+  await press(page, ['1', '\r', ' ']);
+  assert.equal(await page.evaluate(() => window.pipehead.ended()), true);
+  assert.equal(await screenText(page), last);
+  // Tab reaches "Start again".
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
   await page.screenshot({ path: path.join(logs, 'web-page.png') });
   await page.close();
 });
