@@ -52,6 +52,12 @@ public:
     // it holds back. It may return with nothing handed over; the console's
     // wait then looks and waits again.
     virtual void waitForInput(int timeoutMs) = 0;
+    // Takes what a person has typed by now, without waiting, so that
+    // Ctrl+Break and F10 are heard during a long replay of answers (the
+    // console calls it every so many replayed keys). Hosts whose keys are a
+    // script, read only when the program needs one, or whose wait yields to a
+    // page, leave it as it is: nothing.
+    virtual void lookForTypedKeys() {}
 
     // --- the end ---
     // Gives the screen back as it was found. Safe to call when set-up

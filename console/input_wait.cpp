@@ -11,6 +11,12 @@ Host* host = nullptr;
 bool endOfInput = false;
 bool repaintWanted = false;
 
+// A replayed key costs microseconds, a look at the terminal a system call:
+// one look every so many keys keeps a long replay fast and Ctrl+Break
+// heard within a millisecond or so.
+constexpr int kSuppliedKeysBetweenLooks = 256;
+int suppliedSinceLook = 0;
+
 }  // namespace
 
 void setHost(Host* h) { host = h; }
@@ -33,6 +39,13 @@ bool waitForKeyboard(const std::function<bool()>& ready) {
     }
 }
 
+void lookForTypedKeysDuringReplay() {
+    if (!host || !keystrokeSupplied()) return;
+    if (++suppliedSinceLook < kSuppliedKeysBetweenLooks) return;
+    suppliedSinceLook = 0;
+    host->lookForTypedKeys();
+}
+
 void signalInputEnded() { endOfInput = true; }
 bool inputEnded() { return endOfInput; }
 void requestRepaint() { repaintWanted = true; }
@@ -43,4 +56,5 @@ void resetKeyboard() {
     emptyOneKeyBuffer();
     endOfInput = false;
     repaintWanted = false;
+    suppliedSinceLook = 0;
 }

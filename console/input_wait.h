@@ -18,6 +18,11 @@ void setHost(Host* host);
 // Returns ready().
 bool waitForKeyboard(const std::function<bool()>& ready);
 
+// While replayed keys are taken (console/supplied_keys.h), every so many
+// of them: a look at what the user has typed, without waiting, so that
+// Ctrl+Break and F10 are heard during a long replay.
+void lookForTypedKeysDuringReplay();
+
 // --- what a host's wait hands over besides keys ---
 // The end of the input (end of file, a hangup, a read error).
 void signalInputEnded();

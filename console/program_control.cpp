@@ -111,6 +111,7 @@ std::string readKey() {
 
 Keystroke waitForKeystroke() {
     for (;;) {
+        lookForTypedKeysDuringReplay();
         honourBreakRequest();
         if (oneKeyBufferFull()) return takeOneKeyBuffer();
         Keystroke key;

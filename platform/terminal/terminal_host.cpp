@@ -131,6 +131,8 @@ bool TerminalHost::keepsFinalScreen() { return outFd_ != STDOUT_FILENO && ::fcnt
 
 void TerminalHost::setNoticeAtForcedEnd(const char* text, std::size_t size) { setTerminationNotice(text, size); }
 
+void TerminalHost::lookForTypedKeys() { waitForInput(0); }
+
 void TerminalHost::waitForInput(int timeoutMs) {
     pollfd fds[3];
     int count = 0, in = -1, wake = -1;

@@ -48,6 +48,7 @@ public:
     SetUp enter() override;
     Display& display() override { return *renderer_; }
     void waitForInput(int timeoutMs) override;
+    void lookForTypedKeys() override;
     void giveBack() override;
     bool keepsFinalScreen() override;
     void setNoticeAtForcedEnd(const char* text, std::size_t size) override;

@@ -98,6 +98,8 @@ void ConsoleHost::giveBack() {
 // final screen, unless it is closed: nobody to keep it for.
 bool ConsoleHost::keepsFinalScreen() { return !drawsOnStandardOutput_ && _get_osfhandle(1) != -1; }
 
+void ConsoleHost::lookForTypedKeys() { waitForInput(0); }
+
 void ConsoleHost::waitForInput(int timeoutMs) {
     HANDLE waits[2];
     DWORD count = 0;

@@ -51,6 +51,7 @@ public:
     SetUp enter() override;
     Display& display() override { return *watch_; }
     void waitForInput(int timeoutMs) override;
+    void lookForTypedKeys() override;
     void giveBack() override;
     bool keepsFinalScreen() override;
 
