@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/dialogue_steps.h"
@@ -329,6 +332,47 @@ TEST(AnswersAtATerminal, ReplayThenTheUserTypesOn) {
     EXPECT_TRUE(end.ended);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(withoutDates(readFile(saved)), firstSection + "More pipe (y/n) ? n\nPump efficiency %=? \n");
+}
+
+// A replay of many answers still hears what the user types to end the run:
+// Ctrl+\ at once, F10 once the replayed entry in progress is finished. The
+// saved file shows where the run ended: far before the replay's last line
+// (with the keys heard only after the replay, every answer is saved).
+TEST(AnswersAtATerminal, CtrlBreakAndF10EndALongReplay) {
+    constexpr int kLengths = 300000;
+    std::string many = "Pipe ID (inches)? 2.067\n";
+    for (int i = 0; i < kLengths; ++i) many += "Length (feet)? 1\n";
+    const struct {
+        const char* name;
+        std::string keys;
+    } cases[] = {{"Ctrl+\\", std::string(xterm::kCtrlBreak)}, {"F10", std::string(xterm::kF10)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string answers = dir.file("answers.txt"), saved = dir.file("saved.txt");
+        writeFile(answers, many);
+        PtySession session([&] {
+            PtySession::Options o;
+            o.args = {"--answers", answers, "--save-answers", saved};
+            return o;
+        }());
+        // Typed once the replay is under way (the terminal is the program's
+        // by then): the saved file has begun to grow. The program draws
+        // nothing meanwhile, so the session's output cannot tell.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readFile(saved).find("Length (feet)? 1\n") == std::string::npos) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the replay did not start";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        session.send(c.keys);
+        const RunEnd end = session.waitForEnd();
+        EXPECT_TRUE(end.ended);
+        EXPECT_EQ(end.status, 0);
+        const std::string text = readFile(saved);
+        const auto lines = std::count(text.begin(), text.end(), '\n');
+        EXPECT_LT(lines, kLengths / 2) << "the end was heard only after the replay";
+        EXPECT_EQ(session.output().find("do not fit"), std::string::npos) << "lines left unread are no misfit";
+    }
 }
 
 }  // namespace
