@@ -55,12 +55,12 @@ constexpr std::string_view kHelpText =
     "Exit status: 0 after F10, Ctrl+Break or the end of the input; 5, 6 or 11\n"
     "after a run-time error report; 1 when the program cannot start; 2 for a\n"
     "wrong argument, a FILE that cannot be opened or read, or one FILE for both\n"
-    "--answers and --save-answers; 3 when output or input failed (the final\n"
-    "screen, a --record or --save-answers write, this text or the version could\n"
-    "not be written, or standard input could not be read; a message on standard\n"
-    "error says why) unless an error report's number or a signal's status\n"
-    "applies; 4 when the --answers FILE did not fit (after all of those); 128+n\n"
-    "when ended by signal n.\n"
+    "--answers and --save-answers, or for --record and --save-answers; 3 when\n"
+    "output or input failed (the final screen, a --record or --save-answers\n"
+    "write, this text or the version could not be written, or standard input\n"
+    "could not be read; a message on standard error says why) unless an error\n"
+    "report's number or a signal's status applies; 4 when the --answers FILE\n"
+    "did not fit (after all of those); 128+n when ended by signal n.\n"
     "\n"
     "The manual page (man pipehead) and the README tell more.\n";
 
