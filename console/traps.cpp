@@ -66,13 +66,20 @@ int keyNumberOfScan(std::uint8_t scanCode) {
 
 bool validKeyNumber(int keyNumber) { return keyNumber >= 1 && keyNumber <= kTrapCount; }
 
+// The key number of a press whose trap is armed or held, or 0.
+int trappedKeyNumber(const KeyPress& press) {
+    if (press.key.ch != 0) return 0;
+    const int k = keyNumberOfScan(press.position);
+    return k != 0 && (traps[k].armed || traps[k].held) ? k : 0;
+}
+
+bool isCtrlBreak(const KeyPress& press) { return press.position == scan::kBreak && press.mods == kModCtrl; }
+
 // Marks the trap of a press pending when it is armed or held; true when the
 // press is consumed.
 bool markTrap(const KeyPress& press) {
-    if (press.key.ch != 0) return false;
-    const int k = keyNumberOfScan(press.position);
+    const int k = trappedKeyNumber(press);
     if (k == 0) return false;
-    if (!traps[k].armed && !traps[k].held) return false;
     traps[k].pending = true;
     recomputeEventPending();
     return true;
@@ -85,12 +92,16 @@ void interceptKeyPress(const KeyPress& press) {
         queueKeystroke(press.key);
         return;
     }
-    if (press.position == scan::kBreak && press.mods == kModCtrl) {
+    if (isCtrlBreak(press)) {
         requestBreak();
         return;
     }
     if (markTrap(press)) return;
     queueKeystroke(press.key);
+}
+
+bool interceptionConsumes(const KeyPress& press) {
+    return intercepting && (isCtrlBreak(press) || trappedKeyNumber(press) != 0);
 }
 
 void requestBreak() { breakRequest.store(true); }

@@ -9,6 +9,10 @@
 // is armed or held marks it pending; both are consumed. Everything else is
 // queued.
 void interceptKeyPress(const KeyPress& press);
+// Whether interceptKeyPress would consume `press` now (Ctrl+Break, a key
+// whose trap is armed or held) rather than queue it: a host with keys
+// waiting ahead of it may hand such a press over at once.
+bool interceptionConsumes(const KeyPress& press);
 
 // Sets the break request (Ctrl+Break). Safe from any thread and from a
 // signal handler.

@@ -112,6 +112,34 @@ TEST_F(ProgramControlTest, HeldTrapIgnoresArmingAndKeepsAPressForALaterPoll) {
     EXPECT_EQ(handlerRuns, 2);
 }
 
+// What a host may hand over ahead of keys that wait is what the interception
+// would consume: it says so for exactly the presses that never reach the queue.
+TEST_F(ProgramControlTest, InterceptionConsumesSaysWhichPressesNeverReachTheQueue) {
+    trapFunctionKey(10, countingHandler);
+    trapFunctionKey(12, countingHandler);  // installed, not armed
+    enableFunctionKey(10);
+    const struct {
+        const char* name;
+        KeyPress press;
+        bool consumed;
+    } cases[] = {
+        {"Ctrl+Break", keys::ctrlBreak(), true},         {"armed F10", keys::f10(), true},
+        {"armed Shift+F10", keys::f10(kModShift), true}, {"unarmed Left", keys::left(), false},
+        {"a character", keys::ch('7'), false},           {"Enter", keys::enter(), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(interceptionConsumes(c.press), c.consumed) << c.name;
+        discardQueuedKeystrokes();
+        pressNow(c.press);
+        EXPECT_EQ(keystrokeQueued(), !c.consumed) << c.name;
+        takeBreakRequest();
+    }
+    // After the end of the program nothing is.
+    stopIntercepting();
+    EXPECT_FALSE(interceptionConsumes(keys::ctrlBreak()));
+    EXPECT_FALSE(interceptionConsumes(keys::f10()));
+}
+
 TEST_F(ProgramControlTest, OnePollRunsOneHandlerInKeyNumberOrderElevenAndTwelveBeforeFifteen) {
     trapFunctionKey(10, handlerA);
     trapFunctionKey(30, handlerB);
