@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/traps.h"
@@ -20,6 +21,8 @@ EM_JS(double, pageTakeKeyEvent, (), { return Module.page.takeKeyEvent(); });
 EM_JS(int, pageKeyEventWaiting, (), { return Module.page.keyEventWaiting() ? 1 : 0; });
 // Suspends the program until a key event waits.
 EM_ASYNC_JS(void, pageWaitForKeyEvent, (), { await Module.page.keyEventWaits(); });
+// Suspends the program for one turn of the page's own tasks.
+EM_ASYNC_JS(void, pageYield, (), { await Module.page.yieldToPage(); });
 // The cells (character, attribute) of the 25 rows and the cursor.
 EM_JS(void, pagePaint, (const std::uint8_t* cells, int row, int col, int cursorVisible),
       { Module.page.paint(cells, row, col, cursorVisible); });
@@ -78,12 +81,27 @@ void BrowserDisplay::finish(const Screen& screen) {
     pagePaint(cells, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
 }
 
-// One key event's presses (the console's wait comes again for the next).
+bool BrowserHost::yieldWhenDue() {
+    if (emscripten_get_now() - lastTurn_ < kTurnMs) return false;
+    display_.showNow();
+    pageYield();
+    lastTurn_ = emscripten_get_now();
+    if (pageRunAbandoned()) endProgram();
+    return true;
+}
+
+// One key event's presses (the console's wait comes again for the next). A
+// turn of the page's comes first when one is due; what it brought (a
+// Ctrl+Break) is then looked at before the next key.
 void BrowserHost::waitForInput(int) {
-    while (!interceptOneKeyEvent()) {
-        pageWaitForKeyEvent();
-        if (pageRunAbandoned()) endProgram();
+    if (pageKeyEventWaiting()) {
+        if (!yieldWhenDue()) interceptOneKeyEvent();
+        return;
     }
+    pageWaitForKeyEvent();
+    lastTurn_ = emscripten_get_now();
+    if (pageRunAbandoned()) endProgram();
+    interceptOneKeyEvent();
 }
 
 std::string waitForNextRun(int status) {
@@ -104,6 +122,18 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_glyph(int code) { return cp437Glyph(st
 // (and keeps from the browser) only the keys that give the program one.
 EMSCRIPTEN_KEEPALIVE int pipehead_key_presses(double packed) {
     return static_cast<int>(translateKeyEvent(unpackKeyEvent(packed)).size());
+}
+
+// Intercepts the presses of a key event now, ahead of the events that wait,
+// when the interception consumes every one of them (Ctrl+Break, F10 while
+// its trap is set); 1 when it did, 0 (nothing done) otherwise.
+EMSCRIPTEN_KEEPALIVE int pipehead_intercept_at_once(double packed) {
+    const std::vector<KeyPress> presses = translateKeyEvent(unpackKeyEvent(packed));
+    if (presses.empty()) return 0;
+    for (const KeyPress& press : presses)
+        if (!interceptionConsumes(press)) return 0;
+    for (const KeyPress& press : presses) interceptKeyPress(press);
+    return 1;
 }
 
 // The screen as a headless run writes it: 25 lines, trailing blanks removed.

@@ -15,6 +15,11 @@
 //   display  at each flush, when no key event is waiting (keys typed ahead
 //            or pasted are worked through without drawing), the model's cells
 //            go to page.js, which redraws the rows that changed
+//   busy     keys that wait (a paste) and a replay of answers are worked
+//            through in turns of a few milliseconds, each ended by showing
+//            the model and handing the thread to the page, which then paints
+//            and hears keys; Ctrl+Break, and F10 where its trap is set, are
+//            intercepted when pressed, ahead of the keys that wait
 //   the end  the page shows the last screen, the exit status and "Start
 //            again", which runs the program anew in the same page; "Load
 //            answers…" does so replaying a file, ending a run that is on
@@ -28,11 +33,18 @@
 // Shows the model in the page at each flush when no key event waits.
 class BrowserDisplay : public Display {
 public:
-    void present(const Screen&) override {}
+    void present(const Screen& screen) override { model_ = &screen; }
     void repaint(const Screen& screen) override { flush(screen); }
     void flush(const Screen& screen) override;
     // The last screen of a run is shown whatever waits.
     void finish(const Screen& screen) override;
+    // The model as it stands, whatever waits (before the page has a turn).
+    void showNow() {
+        if (model_) finish(*model_);
+    }
+
+private:
+    const Screen* model_ = nullptr;
 };
 
 // The page as a host: nothing to set up or give back; the wait takes the
@@ -47,10 +59,19 @@ public:
     SetUp enter() override { return SetUp::kDone; }
     Display& display() override { return display_; }
     void waitForInput(int timeoutMs) override;
+    // The page's turn, when one is due, during a replay.
+    void lookForTypedKeys() override { yieldWhenDue(); }
     void giveBack() override {}
 
 private:
+    // Hands the thread to the page once the program has kept it kTurnMs
+    // since the page last had it; true when it did. Ends the program there
+    // when the user has abandoned the run meanwhile.
+    bool yieldWhenDue();
+
+    static constexpr double kTurnMs = 8;
     BrowserDisplay display_;
+    double lastTurn_ = 0;  // emscripten_get_now() when the page last had the thread
 };
 
 // Tells the page that the program ended with `status` (unless the user

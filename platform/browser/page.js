@@ -46,8 +46,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // --- key events to the program ---
 
-  var keyEvents = [];      // packed events not yet taken, oldest first
-  var keyTimes = [];       // performance.now() of each waiting event's keydown
+  // The events not yet taken, oldest first: at most KEY_BOUND packed events
+  // in a ring (as many as the console's keyboard queue holds), and past it,
+  // in `later`, what came after them: a paste's text not yet turned into
+  // events, from its `at` on, or one key's event. Taking an event costs the
+  // same however many wait, and nothing is dropped.
+  var KEY_BOUND = 4096;
+  var ring = new Float64Array(KEY_BOUND);   // the packed events
+  var ringTimes = new Float64Array(KEY_BOUND);  // performance.now() of each one's keydown
+  var ringHead = 0, ringCount = 0;
+  var later = [], laterHead = 0;
   var shownFrom = null;    // the oldest keydown taken since the last paint
   var wakeWait = null;     // resolves the program's wait for a key event
   var running = false;
@@ -60,40 +68,113 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   function takesKey(packed) { return Module._pipehead_key_presses(packed) > 0; }
 
-  function queue(packed, when) {
-    if (!running) return;
-    keyEvents.push(packed);
-    keyTimes.push(when);
-    if (wakeWait) {
-      var wake = wakeWait;
-      wakeWait = null;
-      wake();
+  function keysWait() { return ringCount > 0 || laterHead < later.length; }
+
+  function wake() {
+    if (!wakeWait) return;
+    var go = wakeWait;
+    wakeWait = null;
+    go();
+  }
+
+  function toRing(packed, when) {
+    var at = (ringHead + ringCount) % KEY_BOUND;
+    ring[at] = packed;
+    ringTimes[at] = when;
+    ++ringCount;
+  }
+
+  // Text typed without a key of its own (a paste, a composition): each
+  // UTF-16 unit as the console reports a typed character; line ends are
+  // Enter. Moved into the ring as far as it has room.
+  function textToRing(item) {
+    var text = item.text, i = item.at;
+    for (; i < text.length && ringCount < KEY_BOUND; ++i) {
+      var c = text.charCodeAt(i);
+      if (c === 13 && text.charCodeAt(i + 1) === 10) ++i;
+      if (c === 13 || c === 10) toRing(pack(VK_RETURN, 13, 0), item.when);
+      else if (c === 9) toRing(pack(VK_TAB, 9, 0), item.when);
+      else toRing(pack(0, c, 0), item.when);
+    }
+    item.at = i;
+    return i >= text.length;
+  }
+
+  function refillRing() {
+    while (laterHead < later.length && ringCount < KEY_BOUND) {
+      var item = later[laterHead];
+      if (item.text !== undefined) {
+        if (!textToRing(item)) return;
+      } else toRing(item.packed, item.when);
+      later[laterHead++] = null;
+    }
+    if (laterHead === later.length) {
+      later = [];
+      laterHead = 0;
+    } else if (laterHead > 1024 && laterHead * 2 > later.length) {
+      later = later.slice(laterHead);
+      laterHead = 0;
     }
   }
 
+  function queue(packed, when) {
+    if (!running) return;
+    if (ringCount < KEY_BOUND && laterHead === later.length) toRing(packed, when);
+    else later.push({ packed: packed, when: when });
+    wake();
+  }
+
+  function typeText(text, when) {
+    if (!running || !text) return;
+    later.push({ text: text, at: 0, when: when });
+    refillRing();
+    wake();
+  }
+
+  function discardKeys() {
+    ringHead = ringCount = 0;
+    later = [];
+    laterHead = 0;
+  }
+
+  // Ctrl+Break, and F10 where its trap is set, are heard when pressed, ahead
+  // of the keys that wait (a paste, a replay under way), as a terminal's
+  // interception hears them; with nothing waiting they are queued as any key.
+  function heardAtOnce(packed) {
+    if (wakeWait && !keysWait()) return false;
+    return Module._pipehead_intercept_at_once(packed) > 0;
+  }
+
   page.takeKeyEvent = function () {
-    if (!keyEvents.length) return -1;
-    var when = keyTimes.shift();
+    if (!ringCount) return -1;
+    var packed = ring[ringHead], when = ringTimes[ringHead];
+    ringHead = (ringHead + 1) % KEY_BOUND;
+    --ringCount;
+    if (laterHead < later.length) refillRing();
     if (shownFrom === null) shownFrom = when;
-    return keyEvents.shift();
+    return packed;
   };
-  page.keyEventWaiting = function () { return keyEvents.length > 0; };
+  page.keyEventWaiting = keysWait;
   page.keyEventWaits = function () {
     announceCursorRow();
     return new Promise(function (resolve) { wakeWait = resolve; });
   };
 
-  // Text typed without a key of its own (a paste, a composition): each
-  // UTF-16 unit as the console reports a typed character; line ends are Enter.
-  function typeText(text, when) {
-    for (var i = 0; i < text.length; ++i) {
-      var c = text.charCodeAt(i);
-      if (c === 13 && text.charCodeAt(i + 1) === 10) ++i;
-      if (c === 13 || c === 10) queue(pack(VK_RETURN, 13, 0), when);
-      else if (c === 9) queue(pack(VK_TAB, 9, 0), when);
-      else queue(pack(0, c, 0), when);
-    }
-  }
+  // A task of its own for the page (its keys, its paint) while the program
+  // works through waiting keys or a replay: a message to itself, which no
+  // timer's clamp delays.
+  var yieldChannel = new MessageChannel(), yieldDone = null;
+  yieldChannel.port1.onmessage = function () {
+    var go = yieldDone;
+    yieldDone = null;
+    if (go) go();
+  };
+  page.yieldToPage = function () {
+    return new Promise(function (resolve) {
+      yieldDone = resolve;
+      yieldChannel.port2.postMessage(0);
+    });
+  };
 
   // The keys the browser keeps: developer tools, zoom, full screen, paste
   // (Ctrl+Shift+V), and every Cmd chord on a Mac.
@@ -141,7 +222,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var packed = pack(vk, keyCharacter(e, altGr), state, SCAN[e.code]);
     if (takesKey(packed)) {
       e.preventDefault();
-      queue(packed, when);
+      if (!heardAtOnce(packed)) queue(packed, when);
     } else if (e.key.length === 1) {
       e.preventDefault();  // a character the program cannot hold is not typed elsewhere either
     }
@@ -243,8 +324,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     running = false;
     ended = true;
     status = code;
-    keyEvents = [];
-    keyTimes = [];
+    discardKeys();
     var what = code === 0 ? 'The program has ended.'
              : code === 5 || code === 6 || code === 11 ? 'The program has ended with error ' + code + '.'
              : 'The program has ended with status ' + code + '.';
@@ -298,13 +378,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       if (running) {
         abandoned = true;
         running = false;
-        keyEvents = [];
-        keyTimes = [];
-        if (wakeWait) {
-          var wake = wakeWait;
-          wakeWait = null;
-          wake();
-        }
+        discardKeys();
+        wake();
       } else startRun();
     };
     reader.readAsArrayBuffer(file);
@@ -337,7 +412,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   window.pipehead = {
     screenText: function () { return UTF8ToString(Module._pipehead_screen_text()); },
-    idle: function () { return running && wakeWait !== null && keyEvents.length === 0; },
+    idle: function () { return running && wakeWait !== null && !keysWait(); },
     ended: function () { return ended; },
     status: function () { return status; },
     helpDrawnAt: null,

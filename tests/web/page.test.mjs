@@ -262,16 +262,52 @@ test('an error report ends the run with its number and its report on the screen'
   await page.close();
 });
 
-test('a paste of the long dialogue is typed as its keys', async () => {
-  const page = await openPage();
-  const text = w.long;
-  const start = Date.now();
-  await page.evaluate((t) => {
+// Pastes `text` where the keys go, as the browser's paste does.
+function paste(page, text) {
+  return page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData('text/plain', t);
     document.getElementById('keys').dispatchEvent(
       new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
   }, text);
+}
+
+// Counts the page's changes to its screen from now on (one for every task
+// that drew, the program's turns among them) in window.screenDrawn.
+function countDrawing(page) {
+  return page.evaluate(() => {
+    window.screenDrawn = 0;
+    new MutationObserver(() => { window.screenDrawn++; })
+      .observe(document.getElementById('screen'), { childList: true, subtree: true });
+  });
+}
+
+// The worked run's first section, then its second again and again ("More
+// pipe" y), in whole sections up to `size` keys.
+function sectionsUpTo(size) {
+  let keys = ' ' + w.firstSection;
+  const section = 'y\r' + w.secondSection;
+  while (keys.length + section.length <= size) keys += section;
+  return keys;
+}
+
+// The answers the Linux build saves for the keys `text`, and its run.
+async function linuxAnswers(text) {
+  const file = path.join(logs, `web-answers-${process.pid}.txt`);
+  const run = await runWithInput([linux, '--save-answers', file], text);
+  const answers = fs.readFileSync(file, 'utf8');
+  fs.rmSync(file);
+  return { answers, run };
+}
+
+const answerCount = (text) => text.split('\n').filter((line) => line && !line.startsWith('#')).length;
+const withoutHeader = (text) => text.replace(/^# .*\n/, '');
+
+test('a paste of the long dialogue is typed as its keys', async () => {
+  const page = await openPage();
+  const text = w.long;
+  const start = Date.now();
+  await paste(page, text);
   await waitQuiet(page);
   const took = Date.now() - start;
   const expected = recordSnapshots((await runWithInput([linux], text)).out).pop().screen;
@@ -279,6 +315,92 @@ test('a paste of the long dialogue is typed as its keys', async () => {
   figure(`page: a paste of ${text.length} keys worked through and shown in ${took} ms`);
   page.checkClean();
   await page.close();
+});
+
+test('a 300 KB paste: every key in order, a key typed meanwhile after them, the screen drawn as it goes', async () => {
+  const page = await openPage();
+  const text = sectionsUpTo(300000);
+  await countDrawing(page);
+  const start = Date.now();
+  await paste(page, text);
+  // A key pressed while the paste is worked through comes after it.
+  await page.keyboard.press('7');
+  await waitQuiet(page);
+  const took = Date.now() - start;
+  const drawnTimes = await page.evaluate(() => window.screenDrawn);
+  const { answers: expected, run: linuxRun } = await linuxAnswers(text + '7');
+  assert.equal(await screenText(page), recordSnapshots(linuxRun.out).pop().screen);
+  const saved = await download(page, '#save-answers', 'answers');
+  assert.ok(answerCount(expected) > 10000, `only ${answerCount(expected)} answers`);
+  assert.equal(withoutHeader(saved), withoutHeader(expected), 'the answers of the paste');
+  assert.ok(drawnTimes > 2, `the screen was drawn ${drawnTimes} times while the paste was worked through`);
+  figure(`page: a paste of ${text.length} keys worked through and shown in ${took} ms, ` +
+         `the screen drawn ${drawnTimes} times meanwhile`);
+  page.checkClean();
+  await page.close();
+});
+
+test('Ctrl+\\ during a 300 KB paste ends the program ahead of the keys that wait', async () => {
+  const page = await openPage();
+  const text = sectionsUpTo(300000);
+  await countDrawing(page);
+  await paste(page, text);
+  await page.waitForFunction(() => window.screenDrawn >= 2, { timeout: 20000 });
+  const start = Date.now();
+  await press(page, [{ key: 'Control+Backslash' }]);
+  await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  const took = Date.now() - start;
+  const ctrlBreak = await runWithInput([linux], text.slice(0, 20) + '\x1c');
+  assert.equal(await page.evaluate(() => window.pipehead.status()), ctrlBreak.status);
+  const saved = await download(page, '#save-answers', 'answers');
+  const all = answerCount((await linuxAnswers(text)).answers);
+  assert.ok(answerCount(saved) < all, `${answerCount(saved)} of the paste's ${all} answers were taken`);
+  figure(`page: Ctrl+\\ during a paste of ${text.length} keys ended the program ${took} ms after it was pressed, ` +
+         `${answerCount(saved)} answers in`);
+  page.checkClean();
+  await page.close();
+});
+
+// An answers file of `size` bytes or a little more, as the Linux build saves
+// it for the worked run's sections: the run of the first section and one
+// second section, then the answers of one more second section again and again.
+async function longAnswers(size) {
+  const one = (await linuxAnswers(sectionsUpTo(' '.length + w.firstSection.length + 2 + w.secondSection.length)))
+    .answers;
+  const two = (await linuxAnswers(sectionsUpTo(' '.length + w.firstSection.length + 2 * (2 + w.secondSection.length))))
+    .answers;
+  assert.ok(two.startsWith(one));
+  const section = two.slice(one.length);
+  return one + section.repeat(Math.ceil((size - one.length) / section.length));
+}
+
+test('Ctrl+\\ and F10 end a long replay of answers before it is used up; it is drawn as it goes', async () => {
+  const file = path.join(logs, 'web-long-answers.txt');
+  const text = await longAnswers(16 * 1024 * 1024);
+  fs.writeFileSync(file, text);
+  const all = answerCount(text);
+  const ctrlBreak = await runWithInput([linux], ' 2\x1c');
+  for (const key of ['Control+Backslash', 'F10']) {
+    const page = await openPage();
+    await countDrawing(page);
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-answers')]);
+    await chooser.accept([file]);
+    await page.waitForFunction(() => window.screenDrawn >= 10, { timeout: 20000 });
+    const start = Date.now();
+    await press(page, [{ key }]);
+    await page.waitForFunction(() => window.pipehead.ended(), { timeout: 60000 });
+    const took = Date.now() - start;
+    if (key !== 'F10') assert.equal(await page.evaluate(() => window.pipehead.status()), ctrlBreak.status);
+    else assert.equal(await page.evaluate(() => window.pipehead.status()), 0);
+    const saved = await download(page, '#save-answers', 'answers');
+    assert.ok(answerCount(saved) < all, `${key}: ${answerCount(saved)} of the file's ${all} answers were replayed`);
+    assert.ok(withoutHeader(text).startsWith(withoutHeader(saved)), `${key}: the answers replayed`);
+    figure(`page: ${key.replace('Control+Backslash', 'Ctrl+\\')} during a replay of ${(text.length / 1048576).toFixed(0)} MiB ` +
+           `of answers ended the program ${took} ms after it was pressed, ${answerCount(saved)} of ${all} answers in`);
+    page.checkClean();
+    await page.close();
+  }
+  fs.rmSync(file);
 });
 
 test('composed text reaches the entry as typed characters', async () => {
