@@ -6,6 +6,7 @@
 // the program again replaying a file, as --answers does.
 #include <emscripten/emscripten.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -64,6 +65,12 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
     static std::string text;
     text = fileText(kSavedAnswersPath);
     return text.c_str();
+}
+
+// Their size in bytes (it grows with each answer), 0 for none.
+EMSCRIPTEN_KEEPALIVE double pipehead_answers_size() {
+    struct stat st {};
+    return ::stat(kSavedAnswersPath, &st) == 0 ? static_cast<double>(st.st_size) : 0;
 }
 }
 

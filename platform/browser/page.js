@@ -157,6 +157,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   page.keyEventWaiting = keysWait;
   page.keyEventWaits = function () {
     announceCursorRow();
+    keepAnswers(false);
     return new Promise(function (resolve) { wakeWait = resolve; });
   };
 
@@ -325,6 +326,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     ended = true;
     status = code;
     discardKeys();
+    keepAnswers(true);
     var what = code === 0 ? 'The program has ended.'
              : code === 5 || code === 6 || code === 11 ? 'The program has ended with error ' + code + '.'
              : 'The program has ended with status ' + code + '.';
@@ -357,32 +359,165 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     status = null;
     messages = [];
     running = true;
+    keepingStartsAgain();
     againEl.hidden = true;
     statusEl.textContent = '';
     inputEl.focus();
     go(replay ? 1 : 0);
   }
 
-  // "Load answers…": the file becomes the answers the next run replays; a
-  // run that is on ends first.
+  // Answers for the next run to replay (a loaded file's bytes, or a kept
+  // run's or a link's text), under `name`, which a message about them then
+  // names; a run that is on ends first.
+  function replayAnswers(name, data) {
+    try { FS.mkdir('/loaded'); } catch (e) { /* made by an earlier load */ }
+    FS.chdir('/loaded');
+    page.replayPath = name.replace(/[\/\x00-\x1f]/g, '_') || 'answers.txt';
+    FS.writeFile(page.replayPath, data);
+    replayNext = true;
+    if (running) {
+      abandoned = true;
+      running = false;
+      discardKeys();
+      wake();
+    } else startRun();
+  }
+
+  // "Load answers…": the file becomes the answers the next run replays.
   function loadAnswers(file) {
     var reader = new FileReader();
-    reader.onload = function () {
-      // Under its own name, which a message about it then names.
-      var name = file.name.replace(/[\/\x00-\x1f]/g, '_') || 'answers.txt';
-      try { FS.mkdir('/loaded'); } catch (e) { /* made by an earlier load */ }
-      FS.chdir('/loaded');
-      page.replayPath = name;
-      FS.writeFile(page.replayPath, new Uint8Array(reader.result));
-      replayNext = true;
-      if (running) {
-        abandoned = true;
-        running = false;
-        discardKeys();
-        wake();
-      } else startRun();
-    };
+    reader.onload = function () { replayAnswers(file.name, new Uint8Array(reader.result)); };
     reader.readAsArrayBuffer(file);
+  }
+
+  // --- the run kept between visits, and links with its answers ---
+  //
+  // The answers of a run are kept in the page's local storage (its own state
+  // between runs, which the program has not), once it has one and again at
+  // each wait for a key after another (so at each answer), and when the page
+  // is left; with them, whether the run ended. A page opened again after a
+  // run that did not end offers "Resume the last run", which replays them;
+  // "Forget" clears them. "Copy link" gives the page's address with the
+  // answers in its fragment, which a browser sends nowhere; opening such a
+  // link replays them. Both replays are bounded as a loaded file is, by the
+  // program, which reads them as one.
+
+  var KEPT_KEY = 'pipehead.run:' + location.pathname;
+  var LINK_START = '#answers=';
+  var LINK_MOST = 2 * 1024 * 1024;  // the longest address Chromium opens
+  // A page opened from a file has its path in its address, so in a link.
+  var FILE_LINK_NOTE = 'Links to a file open on this machine only.';
+  var keptSize = 0;     // the size of this run's answers last kept (0: none yet)
+  var keeping = true;   // false after Forget, or when storage refused them, until the next run
+  var resumeEl, forgetEl, linkNoteEl;
+
+  function storage() {
+    try { return window.localStorage; } catch (e) { return null; }
+  }
+
+  function readKept() {
+    try { return JSON.parse(storage().getItem(KEPT_KEY)); } catch (e) { return null; }
+  }
+
+  // An answers text with an answer in it (not only the header's line).
+  function holdsAnswer(text) { return /\n[^#\n]/.test('\n' + text); }
+
+  function keepAnswers(ended) {
+    var store = storage();
+    if (!store || !keeping) return;
+    var size = Module._pipehead_answers_size();
+    if (size === keptSize && !ended) return;
+    var text = UTF8ToString(Module._pipehead_answers_text());
+    if (!holdsAnswer(text)) return;
+    try {
+      store.setItem(KEPT_KEY, JSON.stringify({ answers: text, ended: !!ended }));
+      keptSize = size;
+      resumeEl.hidden = true;  // what it offered is this run's now
+      forgetEl.disabled = false;
+    } catch (e) {
+      keeping = false;  // too many for the storage: none kept rather than old ones
+      try { store.removeItem(KEPT_KEY); } catch (e2) { /* nothing to remove */ }
+      forgetEl.disabled = true;
+    }
+  }
+
+  function keepingStartsAgain() {
+    keptSize = 0;
+    keeping = true;
+  }
+
+  function forget() {
+    try { storage().removeItem(KEPT_KEY); } catch (e) { /* nothing kept */ }
+    keeping = false;
+    resumeEl.hidden = true;
+    forgetEl.disabled = true;
+    if (!ended) inputEl.focus();
+  }
+
+  function resume() {
+    var kept = readKept();
+    resumeEl.hidden = true;
+    if (kept && holdsAnswer(kept.answers)) replayAnswers('last-run', kept.answers);
+  }
+
+  function copyText(text) {
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      return navigator.clipboard.writeText(text).then(function () { return true; }, function () { return copyByCommand(text); });
+    return Promise.resolve(copyByCommand(text));
+  }
+
+  function copyByCommand(text) {
+    var area = document.createElement('textarea');
+    area.value = text;
+    document.body.appendChild(area);
+    area.select();
+    var done = false;
+    try { done = document.execCommand('copy'); } catch (e) { /* not allowed */ }
+    document.body.removeChild(area);
+    return done;
+  }
+
+  function copyLink() {
+    var link = location.href.split('#')[0] + LINK_START +
+               encodeURIComponent(UTF8ToString(Module._pipehead_answers_text()));
+    var where = location.protocol === 'file:' ? FILE_LINK_NOTE : '';
+    if (link.length > LINK_MOST) {
+      linkNoteEl.textContent = 'Too many answers for a link: use Save answers. ' + where;
+      return;
+    }
+    copyText(link).then(function (copied) {
+      linkNoteEl.textContent = (copied ? 'Link copied. ' : 'The browser did not let the page copy. ') + where;
+    });
+    if (!ended) inputEl.focus();
+  }
+
+  // At the page's opening: a link's answers are replayed (the address then
+  // loses them, so that a reload offers the run as it has gone on since); else
+  // a kept run that did not end is offered.
+  function openLinkOrOffer() {
+    var kept = readKept();
+    forgetEl.disabled = !kept;
+    if (location.hash.indexOf(LINK_START) === 0) {
+      var text = null;
+      try { text = decodeURIComponent(location.hash.slice(LINK_START.length)); } catch (e) {
+        linkNoteEl.textContent = 'The link\'s answers are cut short: nothing was replayed.';
+      }
+      try { history.replaceState(null, '', location.href.split('#')[0]); } catch (e) { /* kept as it is */ }
+      if (text !== null) replayAnswers('link', text);
+      return;
+    }
+    if (kept && !kept.ended && holdsAnswer(kept.answers)) resumeEl.hidden = false;
+  }
+
+  function setUpKeeping() {
+    resumeEl = document.getElementById('resume');
+    forgetEl = document.getElementById('forget');
+    linkNoteEl = document.getElementById('link-note');
+    if (location.protocol === 'file:') linkNoteEl.textContent = FILE_LINK_NOTE;
+    resumeEl.addEventListener('click', resume);
+    forgetEl.addEventListener('click', forget);
+    document.getElementById('copy-link').addEventListener('click', copyLink);
+    window.addEventListener('pagehide', function () { if (running) keepAnswers(false); });
   }
 
   // What the program tells on standard error (a failed write, answers that
@@ -474,6 +609,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       if (picker.files.length) loadAnswers(picker.files[0]);
       picker.value = '';
     });
+    setUpKeeping();
     inputEl.focus();
   }
 
@@ -481,5 +617,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.onRuntimeInitialized = function () {
     for (var code = 0; code < 256; ++code) glyphs.push(escapeHtml(UTF8ToString(Module._pipehead_glyph(code))));
     running = true;
+    // Once the program waits at its help screen.
+    setTimeout(openLinkOrOffer, 0);
   };
 })();

@@ -4,8 +4,10 @@
 // --record snapshot shows at the same moment (the "More pipe" and "New
 // gpm" questions among them), and at the end its last snapshot and status.
 // F10 after Enter, Ctrl+Pause, Ctrl+Cancel, Ctrl+\, Backspace, Esc, the help
-// screen's any key, composed text and a paste of the long dialogue; "Start
-// again" and "Save record". Screenshots go to the logs; figures to
+// screen's any key, composed text and a paste of the long dialogue; a
+// 300 KB paste and a long replay, worked through in turns and ended at once
+// by Ctrl+\; "Start again" and "Save record"; a run kept in the browser and
+// resumed, and one carried by a link. Screenshots go to the logs; figures to
 // web-figures.txt there.
 //
 // PIPEHEAD_CHROMIUM names the browser and PIPEHEAD_WEB_MODULES the
@@ -62,13 +64,13 @@ after(async () => {
 
 // A fresh page at the help screen, waiting for its key; every request it
 // makes is kept (there must be none beyond the file itself and data: URLs).
-async function openPage() {
-  const page = await browser.newPage();
+async function openPage({ context = browser, url = pageUrl } = {}) {
+  const page = await context.newPage();
   const outside = [], errors = [];
   page.on('request', (r) => { if (!/^(file|data|blob):/.test(r.url())) outside.push(r.url()); });
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 900, height: 640 });
-  await page.goto(pageUrl);
+  await page.goto(url);
   // Every key down, and whether the page kept it from the browser.
   await page.evaluate(() => {
     window.keysSeen = [];
@@ -76,7 +78,9 @@ async function openPage() {
   });
   await waitQuiet(page);
   const drawn = await page.evaluate(() => window.pipehead.helpDrawnAt);
-  helpTimes.push(drawn);
+  // The figure is of a plain opening in the warm browser (a fresh context
+  // starts cold; a link replays).
+  if (context === browser && url === pageUrl) helpTimes.push(drawn);
   page.checkClean = () => {
     assert.deepEqual(outside, [], 'the page asked for something outside itself');
     assert.deepEqual(errors, [], 'the page had errors');
@@ -189,7 +193,9 @@ async function download(page, button, kind) {
   const downloads = fs.mkdtempSync(path.join(logs, 'web-downloads-'));
   try {
     const cdp = await page.createCDPSession();
-    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const context = page.browserContext().id;  // none for the default one
+    await cdp.send('Browser.setDownloadBehavior',
+                   { behavior: 'allow', downloadPath: downloads, ...(context ? { browserContextId: context } : {}) });
     await page.click(button);
     let saved = [];
     for (let i = 0; i < 100 && !saved.length; ++i) {
@@ -501,4 +507,81 @@ test('answers that do not fit: the keyboard takes over, the end tells it and giv
   fs.rmSync(file);
   page.checkClean();
   await page.close();
+});
+
+// A run typed as far as the second section's lengths, not ended: its screen
+// and its answers as "Save answers" gives them.
+async function runNotEnded(page) {
+  await press(page, scriptChunks([' ', w.firstSection, 'y\r', '3.068\r120\r']).flat());
+  await waitQuiet(page);
+  return { screen: await screenText(page), answers: await download(page, '#save-answers', 'answers') };
+}
+
+// Waits until the page has replayed into `screen` and waits for a key.
+async function replayedInto(page, screen) {
+  await page.waitForFunction((s) => window.pipehead.idle() && window.pipehead.screenText() === s,
+                             { timeout: 20000 }, screen).catch(() => {});
+  return screenText(page);
+}
+
+const kept = (page) => page.evaluate(() => JSON.parse(Object.values(localStorage)[0] || 'null'));
+const shown = (page, id) => page.$eval(id, (b) => !b.hidden && !b.disabled);
+
+test('a run that did not end is offered again after a reload and resumed as it was; an ended one is not', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage({ context });
+  assert.equal(await shown(page, '#resume'), false, 'nothing to resume in a fresh browser');
+  const before = await runNotEnded(page);
+  assert.deepEqual(await kept(page), { answers: before.answers, ended: false }, 'kept at each answer');
+
+  await page.reload();
+  await waitQuiet(page);
+  assert.ok(await shown(page, '#resume'), '"Resume the last run" is offered');
+  await page.click('#resume');
+  assert.equal(await replayedInto(page, before.screen), before.screen, 'the resumed run\'s screen');
+  assert.equal(await shown(page, '#resume'), false);
+  const resumed = await download(page, '#save-answers', 'answers');
+  assert.equal(withoutHeader(resumed), withoutHeader(before.answers), 'the resumed run\'s answers');
+
+  // The run goes on and ends: kept as ended, and not offered again.
+  await press(page, scriptChunks(['100\r', F10, '\r']).flat());
+  await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  assert.equal((await kept(page)).ended, true);
+  await page.reload();
+  await waitQuiet(page);
+  assert.equal(await shown(page, '#resume'), false, 'an ended run is not offered');
+  // "Forget" clears what is kept.
+  assert.ok(await shown(page, '#forget'));
+  await page.click('#forget');
+  assert.equal(await kept(page), null);
+  assert.equal(await shown(page, '#forget'), false);
+  page.checkClean();
+  await page.screenshot({ path: path.join(logs, 'web-kept.png') });
+  await context.close();
+});
+
+test('"Copy link" gives the page\'s address with the answers; the link replays them in a fresh browser', async () => {
+  const first = await browser.createBrowserContext();
+  const page = await openPage({ context: first });
+  const run = await runNotEnded(page);
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); };
+  });
+  await page.click('#copy-link');
+  const link = await page.evaluate(() => window.copied);
+  assert.ok(link.startsWith(`${pageUrl}#answers=`), link.slice(0, 200));
+  assert.match(await page.$eval('#link-note', (e) => e.textContent), /Link copied\. .*this machine only/);
+  // The keyboard goes on in the run.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+  page.checkClean();
+  await first.close();
+
+  const fresh = await browser.createBrowserContext();
+  const opened = await openPage({ context: fresh, url: link });
+  assert.equal(await replayedInto(opened, run.screen), run.screen, 'the link\'s screen');
+  assert.equal(withoutHeader(await download(opened, '#save-answers', 'answers')), withoutHeader(run.answers),
+               'the link\'s answers');
+  assert.equal(await opened.evaluate(() => location.hash), '', 'the address has left the answers');
+  opened.checkClean();
+  await fresh.close();
 });
