@@ -6,7 +6,9 @@
 #
 # What the guide marks (HTML comments, not shown when it is rendered):
 #   <!-- answers file: NAME -->   the fenced block after it is the answers
-#                                 file NAME, written into a scratch directory
+#                                 file NAME, written into a scratch directory;
+#                                 NAME is shipped next to the guide and must
+#                                 hold the block byte for byte
 #   <!-- the output of: CMD -->   CMD run by sh there (pipehead is BINARY),
 #                                 with status 0; the block after it must be
 #                                 lines that follow each other in its output
@@ -25,6 +27,7 @@
 # come out the same way.
 set -euo pipefail
 guide=$(realpath "$1")
+guide_dir=$(dirname "$guide")
 binary=$(realpath "$2")
 friction_table=$(realpath "$3")
 
@@ -64,8 +67,11 @@ contains_lines() {
 }
 
 # Answers files.
-grep -oE '<!-- answers file: [^ ]+ -->' "$guide" | sed -E 's/<!-- answers file: ([^ ]+) -->/\1/' |
-    while read -r name; do block_after "<!-- answers file: $name -->" >"$work/$name"; done
+while read -r name; do
+    block_after "<!-- answers file: $name -->" >"$work/$name"
+    cmp -s "$work/$name" "$guide_dir/$name" ||
+        complain "the answers file $name next to the guide is not the guide's block"
+done < <(grep -oE '<!-- answers file: [^ ]+ -->' "$guide" | sed -E 's/<!-- answers file: ([^ ]+) -->/\1/')
 
 # Outputs shown.
 shown=0
