@@ -4,6 +4,7 @@
 // --record writes) and its answers (what --save-answers writes) in the
 // page's memory, for "Save record" and "Save answers"; "Load answers…" runs
 // the program again replaying a file, as --answers does.
+#include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +15,18 @@
 
 #include "app/command_line.h"
 #include "app/program_run.h"
+#include "calc/run_moments.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/browser/browser_host.h"
 
+// The page reads aloud the results that stand at each moment of the run
+// (the moment's number, as RunMoment counts them).
+EM_JS(void, pageMoment, (int moment), { Module.page.moment(moment); });
+
 namespace {
+
+void tellPageOfMoment(RunMoment moment) { pageMoment(static_cast<int>(moment)); }
 
 // In the page's own file system, which lives as long as the page.
 constexpr const char* kRecordPath = "/pipehead-record.txt";
@@ -77,6 +85,7 @@ EMSCRIPTEN_KEEPALIVE double pipehead_answers_size() {
 int main() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     BrowserHost page;
+    setHostMomentListener(tellPageOfMoment);
     std::string replayPath;
     for (;;) replayPath = waitForNextRun(runAsAsked(prepareRun(replayPath), page));
 }

@@ -3,6 +3,7 @@
 namespace {
 
 MomentListener listener = nullptr;
+MomentListener hostListener = nullptr;
 int section = 0;  // 0: no section entered yet
 RunMoment last = RunMoment::kSectionStarts;
 
@@ -14,6 +15,7 @@ std::string withSection(std::string words) {
 }  // namespace
 
 void setMomentListener(MomentListener l) { listener = l; }
+void setHostMomentListener(MomentListener l) { hostListener = l; }
 
 void reachMoment(RunMoment moment) {
     // A section follows "More pipe" answered yes; anything else before it
@@ -21,6 +23,7 @@ void reachMoment(RunMoment moment) {
     if (moment == RunMoment::kSectionStarts) section = last == RunMoment::kSectionComplete ? section + 1 : 1;
     last = moment;
     if (listener) listener(moment);
+    if (hostListener) hostListener(moment);
 }
 
 std::string momentCaption(RunMoment moment) {

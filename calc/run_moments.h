@@ -16,6 +16,9 @@ enum class RunMoment {
 // Who is told of each moment (nullptr: nobody).
 using MomentListener = void (*)(RunMoment moment);
 void setMomentListener(MomentListener listener);
+// The host's own listener, told after the run's (the page reads the
+// results aloud); set once by an entry point, kept from run to run.
+void setHostMomentListener(MomentListener listener);
 
 // The calculator's call, just before the question whose screen the moment is.
 void reachMoment(RunMoment moment);

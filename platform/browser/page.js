@@ -152,11 +152,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     --ringCount;
     if (laterHead < later.length) refillRing();
     if (shownFrom === null) shownFrom = when;
+    ++keysTaken;
     return packed;
   };
   page.keyEventWaiting = keysWait;
   page.keyEventWaits = function () {
-    announceCursorRow();
+    tellNow(askedQuestion());
     keepAnswers(false);
     return new Promise(function (resolve) { wakeWait = resolve; });
   };
@@ -282,12 +283,87 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
   };
 
-  // A question, for a screen reader: the row up to the cursor when the
-  // program waits right after a prompt's "? ".
-  function announceCursorRow() {
-    if (!cursorShown) return;
+  // --- read aloud: what a person reads, to the polite live region ---
+  //
+  // The questions (each once: not again when the program waits at the same
+  // one without a key taken since), and at the run's moments (page.moment,
+  // which the program calls as each is reached) the results a person reads
+  // then: a section's once they are complete (the values the input column
+  // works out, then the output column, rows 4 to 12); the totals and the
+  // pumping power (the right half of rows 13 to 21), then each re-estimate
+  // (rows 22 and 23); at the end, an error report's text, what its number means, and
+  // every cause the user's guide lists for the report (guideReports, made
+  // from the guide by the build). Each is told once, in reading order, when
+  // the program next waits for a key or ends; a replay's or a paste's pile up
+  // until then, and only the last TOLD_MOST lines of them are told.
+  var TOLD_MOST = 200;
+  var MOMENT_SECTION_STARTS = 0, MOMENT_SECTION_COMPLETE = 1;
+  var toTell = [];
+  var powerTold = false;  // the totals and the pumping power of this calculation
+
+  function tell(text) {
+    if (!text || /^-+$/.test(text)) return;
+    toTell.push(text);
+    if (toTell.length > 2 * TOLD_MOST) toTell = toTell.slice(-TOLD_MOST);
+  }
+
+  function screenRows() { return UTF8ToString(Module._pipehead_screen_text()).split('\n'); }
+  function leftHalf(row) { return row.slice(0, 39).trim(); }
+  function rightHalf(row) { return row.slice(39).trim(); }
+
+  page.moment = function (kind) {
+    if (kind === MOMENT_SECTION_STARTS) {
+      powerTold = false;
+      return;
+    }
+    var rows = screenRows(), r;
+    if (kind === MOMENT_SECTION_COMPLETE) {
+      for (r = 3; r < 16; ++r)
+        if (/=/.test(leftHalf(rows[r])) && !/\?/.test(leftHalf(rows[r]))) tell(leftHalf(rows[r]));
+      for (r = 3; r < 12; ++r) tell(rightHalf(rows[r]));
+      return;
+    }
+    // The totals: the first time in a calculation with the pumping power
+    // (rows 13 to 21), then the re-estimate (rows 22 and 23).
+    for (r = powerTold ? 21 : 12; r < (powerTold ? 23 : 21); ++r) tell(rightHalf(rows[r]));
+    powerTold = true;
+  };
+
+  function tellErrorReport() {
+    var report = /Error (\d+) at pgm-ctr: \d+/.exec(UTF8ToString(Module._pipehead_screen_text()));
+    if (!report) return;
+    var guide = Module.guideReports;
+    tell(report[0]);
+    if (guide.meanings[report[1]]) tell('Error ' + report[1] + ': ' + guide.meanings[report[1]] + '.');
+    (guide.causes[report[0]] || []).forEach(tell);
+  }
+
+  // What waits to be told, and `question`, at once, each in an element of its
+  // own (so the same words twice are told twice).
+  var keysTaken = 0;     // key events the program has taken
+  var lastAsked = null;  // the question told last, and keysTaken then
+
+  function tellNow(question) {
+    var asked = question && question + '\n' + keysTaken;
+    if (question && asked !== lastAsked) toTell.push(question);
+    if (!toTell.length) return;
+    lastAsked = asked;
+    var told = toTell.slice(-TOLD_MOST);
+    toTell = [];
+    liveEl.textContent = '';
+    told.forEach(function (text) {
+      var line = document.createElement('div');
+      line.textContent = text;
+      liveEl.appendChild(line);
+    });
+  }
+
+  // A question: the row up to the cursor when the program waits right after
+  // a prompt's "? ".
+  function askedQuestion() {
+    if (!cursorShown) return '';
     var text = rowsEl[cursorRow - 1].textContent.slice(0, cursorCol - 1);
-    if (/\? $/.test(text)) liveEl.textContent = text.trim();
+    return /\? $/.test(text) ? text.trim() : '';
   }
 
   // Whole-pixel cells as large as the window allows.
@@ -327,6 +403,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     status = code;
     discardKeys();
     keepAnswers(true);
+    if (code === 5 || code === 6 || code === 11) tellErrorReport();
+    tellNow('');
     var what = code === 0 ? 'The program has ended.'
              : code === 5 || code === 6 || code === 11 ? 'The program has ended with error ' + code + '.'
              : 'The program has ended with status ' + code + '.';
@@ -360,6 +438,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     messages = [];
     running = true;
     keepingStartsAgain();
+    toTell = [];
+    powerTold = false;
     againEl.hidden = true;
     statusEl.textContent = '';
     inputEl.focus();

@@ -41,9 +41,20 @@ target_link_libraries(pipehead-page PRIVATE pipehead_web_core)
 set(PIPEHEAD_NEVER_WAIT "'*startAnswers*','SnapshotFile::*'"
   "'*supplyAnswer*','*saveAnswer*','*onQuestion*','*codesOfAnswer*'")
 string(JOIN "," PIPEHEAD_NEVER_WAIT ${PIPEHEAD_NEVER_WAIT})
+# What the user's guide says of each error report, which the page reads
+# aloud after one: made from the guide whenever it changes.
+set(PIPEHEAD_GUIDE_REPORTS ${CMAKE_CURRENT_BINARY_DIR}/guide_reports.js)
+add_custom_command(OUTPUT ${PIPEHEAD_GUIDE_REPORTS}
+  COMMAND ${CMAKE_COMMAND} -DGUIDE=${CMAKE_SOURCE_DIR}/docs/guide.md -DOUT=${PIPEHEAD_GUIDE_REPORTS}
+          -P ${CMAKE_SOURCE_DIR}/platform/browser/guide_reports.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide.md ${CMAKE_SOURCE_DIR}/platform/browser/guide_reports.cmake
+  VERBATIM)
+add_custom_target(pipehead-guide-reports DEPENDS ${PIPEHEAD_GUIDE_REPORTS})
+add_dependencies(pipehead-page pipehead-guide-reports)
 target_link_options(pipehead-page PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_REMOVE=[${PIPEHEAD_NEVER_WAIT}]"
   -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS
-  "SHELL:--shell-file ${PIPEHEAD_PAGE_SHELL}" "SHELL:--pre-js ${PIPEHEAD_PAGE_SCRIPT}")
+  "SHELL:--shell-file ${PIPEHEAD_PAGE_SHELL}" "SHELL:--pre-js ${PIPEHEAD_PAGE_SCRIPT}"
+  "SHELL:--pre-js ${PIPEHEAD_GUIDE_REPORTS}")
 set_target_properties(pipehead-page PROPERTIES OUTPUT_NAME pipehead SUFFIX ".html"
-  LINK_DEPENDS "${PIPEHEAD_PAGE_SHELL};${PIPEHEAD_PAGE_SCRIPT}")
+  LINK_DEPENDS "${PIPEHEAD_PAGE_SHELL};${PIPEHEAD_PAGE_SCRIPT};${PIPEHEAD_GUIDE_REPORTS}")

@@ -585,3 +585,88 @@ test('"Copy link" gives the page\'s address with the answers; the link replays t
   opened.checkClean();
   await fresh.close();
 });
+
+// Keeps every text the page puts in its live region, in order, in
+// window.told.
+function collectTold(page) {
+  return page.evaluate(() => {
+    window.told = [];
+    new MutationObserver((changes) => {
+      for (const c of changes) for (const n of c.addedNodes) window.told.push(n.textContent);
+    }).observe(document.getElementById('live'), { childList: true });
+  });
+}
+
+// The worked run's results, as its screens show them.
+const WORKED_TOLD = {
+  firstSection: [
+    'Total pipe length= 100', 'Total K/ff= 0', 'Total specific K = 0', 'Pipe roughness coeff e= .00015',
+    'Viscosity, cPoise= 1.131917', 'Weight Density, lb/ft3= 62.41051', 'Reynolds Number= 134975',
+    'Fully turbulent ff= 1.93719159157352E-2', 'Turbulent flow', 'Pipe friction factor= 2.163819E-2',
+    'K piping= 12.56209', 'Section K= 12.56209', 'Velocity (ft/sec)= 9.549469', 'Piping head loss (ft)= 17.82378',
+    'Section Head Loss (ft)=  17.82378',
+  ],
+  secondSection: [
+    'Total pipe length= 250', 'Total K/ff= 68', 'Total specific K = .5', 'Reynolds Number= 69297.89',
+    'Fully turbulent ff= 1.66144713486623E-2', 'Turbulent flow', 'Pipe friction factor= .0221131',
+    'K piping= 16.47772', 'Section K= 18.1075', 'Velocity (ft/sec)= 2.51717', 'Piping head loss (ft)= 1.785103',
+    'Section Head Loss (ft)=  36.7851',
+  ],
+  totalsAndPower: [
+    'Velocity head (ft)=-1.317643', 'Total head loss (ft)= 54.60888', 'System delta (psi)= 23.66783',
+    'Horsepower= 1.870183', 'Kw load= 1.395156',
+  ],
+  reEstimate: ['Approx head loss= 91.61998', 'System delta (psi)= 39.70868'],
+};
+
+test('read aloud: the worked run\'s results, totals, power and re-estimate, each once, in reading order', async () => {
+  const page = await openPage();
+  await collectTold(page);
+  await press(page, scriptChunks([' ', w.firstSection, 'y\r', w.secondSection, w.pumping, w.newFlow, F10, '\r']).flat());
+  await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  const told = await page.evaluate(() => window.told);
+  // Each group of results, then the question that follows it on the screen.
+  const questions = told.filter((t) => /\?$/.test(t));
+  const results = [];
+  told.forEach((t, i) => {
+    if (/\?$/.test(t)) return;
+    if (!results.length || /\?$/.test(told[i - 1])) results.push({ lines: [], then: null });
+    results[results.length - 1].lines.push(t);
+    results[results.length - 1].then = told[i + 1];
+  });
+  assert.deepEqual(results, [
+    { lines: WORKED_TOLD.firstSection, then: 'More pipe (y/n) ?' },
+    { lines: WORKED_TOLD.secondSection, then: 'More pipe (y/n) ?' },
+    { lines: WORKED_TOLD.totalsAndPower, then: 'New gpm (y,n)?' },
+    { lines: WORKED_TOLD.reEstimate, then: 'New gpm (y,n)?' },
+  ]);
+  // Every question asked, in order: the entries of a list each time.
+  assert.deepEqual(questions.slice(0, 4), ['Pipe ID (inches)?', 'Length (feet)?', 'Length (feet)?', 'Valve K/ff?']);
+  assert.equal(questions.filter((q) => q === 'Pipe ID (inches)?').length, 2);
+  page.checkClean();
+  await page.close();
+});
+
+test('read aloud: an error report, what its number means and the causes the user\'s guide lists', async () => {
+  const guide = fs.readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'docs',
+                                          'guide.md'), 'utf8');
+  const cells = (line) => line.split(' | ').map((c) => c.replace(/^\| |\s*\|$|`/g, '').trim());
+  const tableRow = (start) => cells(guide.split('\n').find((l) => l.startsWith(start)));
+  for (const { keys, report } of [
+    { keys: [' 0', w.firstPipe.slice(w.firstPipe.indexOf('\r'))], report: 'Error 11 at pgm-ctr: 401' },
+    { keys: [' ', w.firstSection.replace('\r100\r\r\r\r100\r', '\r100\r\r\r\r\r')], report: 'Error 11 at pgm-ctr: 431' },
+  ]) {
+    const page = await openPage();
+    await collectTold(page);
+    await press(page, scriptChunks(keys).flat());
+    await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+    assert.match(await screenText(page), new RegExp(report));
+    const told = await page.evaluate(() => window.told);
+    const causes = guide.split('\n').filter((l) => l.includes(`| \`${report}\` |`)).map(cells);
+    assert.ok(causes.length > 0, `the guide lists no cause for ${report}`);
+    const expected = [report, `Error 11: ${tableRow('| 11 |')[1]}.`, ...causes.map(([change, , cause]) => `${change} — ${cause}`)];
+    assert.deepEqual(told.slice(-expected.length), expected);
+    page.checkClean();
+    await page.close();
+  }
+});
