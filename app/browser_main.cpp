@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <string>
 
 #include "app/command_line.h"
@@ -21,12 +22,12 @@
 #include "platform/browser/browser_host.h"
 
 // The page reads aloud the results that stand at each moment of the run
-// (the moment's number, as RunMoment counts them).
-EM_JS(void, pageMoment, (int moment), { Module.page.moment(moment); });
+// (the moment's number, as RunMoment counts them) from the screen's cells.
+EM_JS(void, pageMoment, (int moment, const std::uint8_t* cells), { Module.page.moment(moment, cells); });
 
 namespace {
 
-void tellPageOfMoment(RunMoment moment) { pageMoment(static_cast<int>(moment)); }
+void tellPageOfMoment(RunMoment moment) { pageMoment(static_cast<int>(moment), packedCells(theScreen)); }
 
 // In the page's own file system, which lives as long as the page.
 constexpr const char* kRecordPath = "/pipehead-record.txt";

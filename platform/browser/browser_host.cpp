@@ -70,7 +70,7 @@ void BrowserDisplay::flush(const Screen& screen) {
     finish(screen);
 }
 
-void BrowserDisplay::finish(const Screen& screen) {
+const std::uint8_t* packedCells(const Screen& screen) {
     std::uint8_t* out = cells;
     for (int r = 1; r <= kScreenRows; ++r)
         for (int c = 1; c <= kScreenCols; ++c) {
@@ -78,7 +78,11 @@ void BrowserDisplay::finish(const Screen& screen) {
             *out++ = cell.ch;
             *out++ = packedAttribute(cell.attr);
         }
-    pagePaint(cells, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
+    return cells;
+}
+
+void BrowserDisplay::finish(const Screen& screen) {
+    pagePaint(packedCells(screen), screen.row, screen.col, screen.cursorVisible ? 1 : 0);
 }
 
 bool BrowserHost::yieldWhenDue() {

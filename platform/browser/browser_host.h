@@ -25,6 +25,7 @@
 //            answers…" does so replaying a file, ending a run that is on
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/display.h"
@@ -73,6 +74,11 @@ private:
     BrowserDisplay display_;
     double lastTurn_ = 0;  // emscripten_get_now() when the page last had the thread
 };
+
+// The cells of `screen` as the page reads them, row by row: the character
+// code, then the colours (foreground in bits 0-3, background in 4-6, blink
+// in 7). Valid until the next call.
+const std::uint8_t* packedCells(const Screen& screen);
 
 // Tells the page that the program ended with `status` (unless the user
 // abandoned the run for a new one), then suspends until the user asks for a

@@ -298,36 +298,50 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // until then, and only the last TOLD_MOST lines of them are told.
   var TOLD_MOST = 200;
   var MOMENT_SECTION_STARTS = 0, MOMENT_SECTION_COMPLETE = 1;
+  // What waits to be told: texts, and the screens of moments ({cells, rows
+  // of the right half to tell}), made into texts only when told.
   var toTell = [];
   var powerTold = false;  // the totals and the pumping power of this calculation
+  var plainGlyphs = [];   // the text of each character code
 
   function tell(text) {
-    if (!text || /^-+$/.test(text)) return;
     toTell.push(text);
     if (toTell.length > 2 * TOLD_MOST) toTell = toTell.slice(-TOLD_MOST);
   }
 
-  function screenRows() { return UTF8ToString(Module._pipehead_screen_text()).split('\n'); }
-  function leftHalf(row) { return row.slice(0, 39).trim(); }
-  function rightHalf(row) { return row.slice(39).trim(); }
-
-  page.moment = function (kind) {
+  page.moment = function (kind, ptr) {
     if (kind === MOMENT_SECTION_STARTS) {
       powerTold = false;
       return;
     }
-    var rows = screenRows(), r;
-    if (kind === MOMENT_SECTION_COMPLETE) {
-      for (r = 3; r < 16; ++r)
-        if (/=/.test(leftHalf(rows[r])) && !/\?/.test(leftHalf(rows[r]))) tell(leftHalf(rows[r]));
-      for (r = 3; r < 12; ++r) tell(rightHalf(rows[r]));
-      return;
+    var shot = { cells: HEAPU8.slice(ptr, ptr + ROWS * COLS * 2), left: false, from: 3, to: 12 };
+    if (kind === MOMENT_SECTION_COMPLETE) shot.left = true;
+    else {
+      // The totals: the first time in a calculation with the pumping power
+      // (rows 13 to 21), then the re-estimate (rows 22 and 23).
+      shot.from = powerTold ? 21 : 12;
+      shot.to = powerTold ? 23 : 21;
+      powerTold = true;
     }
-    // The totals: the first time in a calculation with the pumping power
-    // (rows 13 to 21), then the re-estimate (rows 22 and 23).
-    for (r = powerTold ? 21 : 12; r < (powerTold ? 23 : 21); ++r) tell(rightHalf(rows[r]));
-    powerTold = true;
+    tell(shot);
   };
+
+  // The texts of a moment's screen: the values the input column works out
+  // (an "=" and no "?"), for a section; the right half of its rows.
+  function shotTexts(shot) {
+    function half(r, from, to) {
+      var text = '';
+      for (var c = from; c < to; ++c) text += plainGlyphs[shot.cells[(r * COLS + c) * 2]];
+      return text.trim();
+    }
+    var texts = [], r, t;
+    if (shot.left)
+      for (r = 3; r < 16; ++r)
+        if (/=/.test(t = half(r, 0, 39)) && !/\?/.test(t)) texts.push(t);
+    for (r = shot.from; r < shot.to; ++r)
+      if ((t = half(r, 39, COLS)) && !/^-+$/.test(t)) texts.push(t);
+    return texts;
+  }
 
   function tellErrorReport() {
     var report = /Error (\d+) at pgm-ctr: \d+/.exec(UTF8ToString(Module._pipehead_screen_text()));
@@ -338,20 +352,21 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     (guide.causes[report[0]] || []).forEach(tell);
   }
 
-  // What waits to be told, and `question`, at once, each in an element of its
-  // own (so the same words twice are told twice).
   var keysTaken = 0;     // key events the program has taken
   var lastAsked = null;  // the question told last, and keysTaken then
 
+  // What waits to be told, and `question`, at once, each in an element of its
+  // own (so the same words twice are told twice).
   function tellNow(question) {
     var asked = question && question + '\n' + keysTaken;
     if (question && asked !== lastAsked) toTell.push(question);
     if (!toTell.length) return;
     lastAsked = asked;
-    var told = toTell.slice(-TOLD_MOST);
+    var told = [];
+    toTell.forEach(function (item) { told = told.concat(typeof item === 'string' ? [item] : shotTexts(item)); });
     toTell = [];
     liveEl.textContent = '';
-    told.forEach(function (text) {
+    told.slice(-TOLD_MOST).forEach(function (text) {
       var line = document.createElement('div');
       line.textContent = text;
       liveEl.appendChild(line);
@@ -695,7 +710,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   Module.preRun = [setUpPage];
   Module.onRuntimeInitialized = function () {
-    for (var code = 0; code < 256; ++code) glyphs.push(escapeHtml(UTF8ToString(Module._pipehead_glyph(code))));
+    for (var code = 0; code < 256; ++code) {
+      plainGlyphs.push(UTF8ToString(Module._pipehead_glyph(code)));
+      glyphs.push(escapeHtml(plainGlyphs[code]));
+    }
     running = true;
     // Once the program waits at its help screen.
     setTimeout(openLinkOrOffer, 0);
