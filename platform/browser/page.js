@@ -291,11 +291,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // then: a section's once they are complete (the values the input column
   // works out, then the output column, rows 4 to 12); the totals and the
   // pumping power (the right half of rows 13 to 21), then each re-estimate
-  // (rows 22 and 23); at the end, an error report's text, what its number means, and
-  // every cause the user's guide lists for the report (guideReports, made
-  // from the guide by the build). Each is told once, in reading order, when
-  // the program next waits for a key or ends; a replay's or a paste's pile up
-  // until then, and only the last TOLD_MOST lines of them are told.
+  // (rows 22 and 23); at the end, an error report's text, what its number
+  // means, and every cause the user's guide lists for the report
+  // (guideReports, made from the guide by the build). Each is told once, in
+  // reading order, when the program next waits for a key or ends; a replay's
+  // or a paste's pile up until then, and only the last TOLD_MOST lines of
+  // them are told.
   var TOLD_MOST = 200;
   var MOMENT_SECTION_STARTS = 0, MOMENT_SECTION_COMPLETE = 1;
   // What waits to be told: texts, and the screens of moments ({cells, rows
@@ -557,7 +558,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   function copyText(text) {
     if (navigator.clipboard && navigator.clipboard.writeText)
-      return navigator.clipboard.writeText(text).then(function () { return true; }, function () { return copyByCommand(text); });
+      return navigator.clipboard.writeText(text).then(function () { return true; },
+                                                      function () { return copyByCommand(text); });
     return Promise.resolve(copyByCommand(text));
   }
 

@@ -323,7 +323,7 @@ test('a paste of the long dialogue is typed as its keys', async () => {
   await page.close();
 });
 
-test('a 300 KB paste: every key in order, a key typed meanwhile after them, the screen drawn as it goes', async () => {
+test('a 300 KB paste: every key in order, a key typed meanwhile after them, drawn as it goes', async () => {
   const page = await openPage();
   const text = sectionsUpTo(300000);
   await countDrawing(page);
@@ -371,13 +371,12 @@ test('Ctrl+\\ during a 300 KB paste ends the program ahead of the keys that wait
 // it for the worked run's sections: the run of the first section and one
 // second section, then the answers of one more second section again and again.
 async function longAnswers(size) {
-  const one = (await linuxAnswers(sectionsUpTo(' '.length + w.firstSection.length + 2 + w.secondSection.length)))
-    .answers;
-  const two = (await linuxAnswers(sectionsUpTo(' '.length + w.firstSection.length + 2 * (2 + w.secondSection.length))))
-    .answers;
+  const first = 1 + w.firstSection.length, section = 2 + w.secondSection.length;
+  const one = (await linuxAnswers(sectionsUpTo(first + section))).answers;
+  const two = (await linuxAnswers(sectionsUpTo(first + 2 * section))).answers;
   assert.ok(two.startsWith(one));
-  const section = two.slice(one.length);
-  return one + section.repeat(Math.ceil((size - one.length) / section.length));
+  const more = two.slice(one.length);
+  return one + more.repeat(Math.ceil((size - one.length) / more.length));
 }
 
 test('Ctrl+\\ and F10 end a long replay of answers before it is used up; it is drawn as it goes', async () => {
@@ -401,8 +400,9 @@ test('Ctrl+\\ and F10 end a long replay of answers before it is used up; it is d
     const saved = await download(page, '#save-answers', 'answers');
     assert.ok(answerCount(saved) < all, `${key}: ${answerCount(saved)} of the file's ${all} answers were replayed`);
     assert.ok(withoutHeader(text).startsWith(withoutHeader(saved)), `${key}: the answers replayed`);
-    figure(`page: ${key.replace('Control+Backslash', 'Ctrl+\\')} during a replay of ${(text.length / 1048576).toFixed(0)} MiB ` +
-           `of answers ended the program ${took} ms after it was pressed, ${answerCount(saved)} of ${all} answers in`);
+    const name = key.replace('Control+Backslash', 'Ctrl+\\');
+    figure(`page: ${name} during a replay of ${(text.length / 1048576).toFixed(0)} MiB of answers ended the ` +
+           `program ${took} ms after it was pressed, ${answerCount(saved)} of ${all} answers in`);
     page.checkClean();
     await page.close();
   }
@@ -527,7 +527,7 @@ async function replayedInto(page, screen) {
 const kept = (page) => page.evaluate(() => JSON.parse(Object.values(localStorage)[0] || 'null'));
 const shown = (page, id) => page.$eval(id, (b) => !b.hidden && !b.disabled);
 
-test('a run that did not end is offered again after a reload and resumed as it was; an ended one is not', async () => {
+test('a run that did not end is offered after a reload and resumed as it was; an ended one is not', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage({ context });
   assert.equal(await shown(page, '#resume'), false, 'nothing to resume in a fresh browser');
@@ -619,10 +619,11 @@ const WORKED_TOLD = {
   reEstimate: ['Approx head loss= 91.61998', 'System delta (psi)= 39.70868'],
 };
 
-test('read aloud: the worked run\'s results, totals, power and re-estimate, each once, in reading order', async () => {
+test('read aloud: the worked run\'s results, totals, power and re-estimate, once, in reading order', async () => {
   const page = await openPage();
   await collectTold(page);
-  await press(page, scriptChunks([' ', w.firstSection, 'y\r', w.secondSection, w.pumping, w.newFlow, F10, '\r']).flat());
+  const script = [' ', w.firstSection, 'y\r', w.secondSection, w.pumping, w.newFlow, F10, '\r'];
+  await press(page, scriptChunks(script).flat());
   await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
   const told = await page.evaluate(() => window.told);
   // Each group of results, then the question that follows it on the screen.
@@ -654,7 +655,8 @@ test('read aloud: an error report, what its number means and the causes the user
   const tableRow = (start) => cells(guide.split('\n').find((l) => l.startsWith(start)));
   for (const { keys, report } of [
     { keys: [' 0', w.firstPipe.slice(w.firstPipe.indexOf('\r'))], report: 'Error 11 at pgm-ctr: 401' },
-    { keys: [' ', w.firstSection.replace('\r100\r\r\r\r100\r', '\r100\r\r\r\r\r')], report: 'Error 11 at pgm-ctr: 431' },
+    { keys: [' ', w.firstSection.replace('\r100\r\r\r\r100\r', '\r100\r\r\r\r\r')],
+      report: 'Error 11 at pgm-ctr: 431' },  // the flow left blank
   ]) {
     const page = await openPage();
     await collectTold(page);
@@ -664,7 +666,8 @@ test('read aloud: an error report, what its number means and the causes the user
     const told = await page.evaluate(() => window.told);
     const causes = guide.split('\n').filter((l) => l.includes(`| \`${report}\` |`)).map(cells);
     assert.ok(causes.length > 0, `the guide lists no cause for ${report}`);
-    const expected = [report, `Error 11: ${tableRow('| 11 |')[1]}.`, ...causes.map(([change, , cause]) => `${change} — ${cause}`)];
+    const expected = [report, `Error 11: ${tableRow('| 11 |')[1]}.`,
+                      ...causes.map(([change, , cause]) => `${change} — ${cause}`)];
     assert.deepEqual(told.slice(-expected.length), expected);
     page.checkClean();
     await page.close();
