@@ -86,8 +86,12 @@ void BrowserDisplay::finish(const Screen& screen) {
 }
 
 bool BrowserHost::yieldWhenDue() {
-    if (emscripten_get_now() - lastTurn_ < kTurnMs) return false;
-    display_.showNow();
+    const double now = emscripten_get_now();
+    if (now - lastTurn_ < kTurnMs) return false;
+    if (now - lastShown_ >= kShowMs) {
+        display_.showNow();
+        lastShown_ = now;
+    }
     pageYield();
     lastTurn_ = emscripten_get_now();
     if (pageRunAbandoned()) endProgram();

@@ -16,10 +16,11 @@
 //            or pasted are worked through without drawing), the model's cells
 //            go to page.js, which redraws the rows that changed
 //   busy     keys that wait (a paste) and a replay of answers are worked
-//            through in turns of a few milliseconds, each ended by showing
-//            the model and handing the thread to the page, which then paints
-//            and hears keys; Ctrl+Break, and F10 where its trap is set, are
-//            intercepted when pressed, ahead of the keys that wait
+//            through in turns of a few milliseconds, each ended by handing
+//            the thread to the page, which then hears keys (and paints the
+//            model, shown to it every few turns); Ctrl+Break, and F10 where
+//            its trap is set, are intercepted when pressed, ahead of the
+//            keys that wait
 //   the end  the page shows the last screen, the exit status and "Start
 //            again", which runs the program anew in the same page; "Load
 //            answers…" does so replaying a file, ending a run that is on
@@ -66,13 +67,16 @@ public:
 
 private:
     // Hands the thread to the page once the program has kept it kTurnMs
-    // since the page last had it; true when it did. Ends the program there
-    // when the user has abandoned the run meanwhile.
+    // since the page last had it, after showing the model when it was last
+    // shown kShowMs ago (a browser's drawing is dearer than a turn); true
+    // when it did. Ends the program there when the user has abandoned the
+    // run meanwhile.
     bool yieldWhenDue();
 
-    static constexpr double kTurnMs = 8;
+    static constexpr double kTurnMs = 8, kShowMs = 40;
     BrowserDisplay display_;
-    double lastTurn_ = 0;  // emscripten_get_now() when the page last had the thread
+    double lastTurn_ = 0;   // emscripten_get_now() when the page last had the thread
+    double lastShown_ = 0;  // and when a turn last showed the model
 };
 
 // The cells of `screen` as the page reads them, row by row: the character
