@@ -118,11 +118,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return !a || a === inputEl || a === document.body;
   }
 
-  // Tab moves the focus out of the screen, as on any page, where the
-  // program has no use for it: Shift+Tab always, Tab in an empty entry.
+  // Tab moves the focus, as on any page, where the program has no use for
+  // it: out of the screen by Shift+Tab always and by Tab in an empty entry,
+  // into it from nowhere (after a click on the page).
   function tabLeaves(e) {
     if (e.key !== 'Tab' || e.ctrlKey || e.altKey) return false;
-    return e.shiftKey || (!keyEvents.length && Module._pipehead_entry_empty() > 0);
+    return e.shiftKey || document.activeElement !== inputEl ||
+           (!keyEvents.length && Module._pipehead_entry_empty() > 0);
   }
 
   // The character the console reports with a key down: the key's own, a
