@@ -148,13 +148,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function onKeyDown(e) {
     if (!running || e.isComposing || e.keyCode === 229 || !screenHasKeys() || browserKeeps(e) || tabLeaves(e)) return;
     var when = performance.now();
-    var packed = packKeyEvent(e);
-    if (takesKey(packed)) {
-      e.preventDefault();
-      queue(packed, when);
-    } else if (e.key.length === 1) {
-      e.preventDefault();  // a character the program cannot hold is not typed elsewhere either
-    }
+    // A character the program cannot hold is not typed elsewhere either.
+    if (offerKey(packKeyEvent(e), when) || e.key.length === 1) e.preventDefault();
+  }
+
+  // A key event from the keyboard or a touch key, for the program: whether
+  // it takes it.
+  function offerKey(packed, when) {
+    if (!takesKey(packed)) return false;
+    queue(packed, when);
+    return true;
   }
 
   // A key down as a console key event.
@@ -188,8 +191,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     row.addEventListener('click', function (e) {
       var k = e.target.closest('button') && TOUCH_KEYS[e.target.closest('button').dataset.key];
       if (!k || !running) return;
-      var packed = packKeyEvent({ keyCode: k[0], key: k[1], code: k[2], ctrlKey: !!k[3] });
-      if (takesKey(packed)) queue(packed, performance.now());
+      offerKey(packKeyEvent({ keyCode: k[0], key: k[1], code: k[2], ctrlKey: !!k[3] }), performance.now());
     });
   }
 

@@ -313,6 +313,7 @@ test('a whole run by touch: the touch keys and the screen keyboard\'s text', asy
   assert.equal(await screenText(page), recordSnapshots(linuxEnd.out).pop().screen);
   assert.equal(await page.evaluate(() => window.pipehead.status()), linuxEnd.status);
   await shot(page, 'touch');
+  await assertEveryRowReached(page, 'a phone, 390x844');
   // Ctrl+Break by touch ends a new run at once.
   await page.click('#again');
   await waitQuiet(page);
