@@ -238,8 +238,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     cursorCol = col;
     cursorShown = !!cursorVisible;
     placeCursor();
-    // Where the screen is larger than the window, the cursor is kept in view.
-    if (overflows && cursorEl.style.display === 'block') cursorEl.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    if (overflows) keepCursorInView();
     var now = performance.now();
     if (window.pipehead.helpDrawnAt === null) window.pipehead.helpDrawnAt = now;
     if (shownFrom !== null) {
@@ -259,6 +258,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     cursorEl.style.width = cellW + 'px';
     cursorEl.style.height = cellH * 0.92 + 'px';
     cursorEl.style.borderBottomWidth = Math.max(1, Math.round(cellH * 0.12 * fitRatio)) / fitRatio + 'px';
+  }
+
+  // Where the screen is larger than the window: a cursor out of view is
+  // brought to the middle of it, with what is around it.
+  function keepCursorInView() {
+    if (cursorEl.style.display !== 'block') return;
+    var r = cursorEl.getBoundingClientRect();
+    if (r.left < 0 || r.top < 0 || r.right > document.documentElement.clientWidth || r.bottom > window.innerHeight)
+      cursorEl.scrollIntoView({ block: 'center', inline: 'center' });
   }
 
   // A question, for a screen reader: the row up to the cursor when the

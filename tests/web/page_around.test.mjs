@@ -146,6 +146,24 @@ test('the 25 rows are seen or reached at every window size and zoom; zoom enlarg
     await assertEveryRowReached(page, label);
     await page.evaluate(() => document.querySelectorAll('#screen .row')[24].scrollIntoView({ block: 'nearest' }));
     if ([1.75, 2.5, 4].includes(zoom)) await shot(page, `zoom-${zoom * 100}`);
+    if (zoom === 4) {
+      // Scrolled away from the cursor, a key brings it back into view.
+      await page.evaluate(() => {
+        window.scrollTo(0, 0);
+        document.getElementById('frame').scrollLeft = 10000;
+      });
+      await page.keyboard.press('y');
+      await waitQuiet(page);
+      const seen = await page.$eval('#cursor', (c) => {
+        const r = c.getBoundingClientRect();
+        return r.left >= -0.5 && r.right <= document.documentElement.clientWidth + 0.5 && r.top >= -0.5 &&
+               r.bottom <= innerHeight + 0.5;
+      });
+      assert.ok(seen, 'the cursor is out of view after a key');
+      await shot(page, 'zoom-400-typed');
+      await page.keyboard.press('Backspace');
+      await waitQuiet(page);
+    }
   }
   // A window of another size: the screen fits again, never under 8 px
   // cells; where it cannot fit at that size, the page scrolls.
@@ -164,7 +182,7 @@ test('the 25 rows are seen or reached at every window size and zoom; zoom enlarg
   assert.deepEqual(await layout(page), fitted, 'back at 1280x800 the fit is the first one');
   // Typing goes on as ever.
   await paste(page, '100\r');
-  assert.equal(await screenText(page), (await linuxScreen(`${FULL}100\r`)).screen);
+  assert.equal(await screenText(page), (await linuxScreen(`${FULL}y\x7f100\r`)).screen);
   page.checkClean();
   await page.close();
 });
