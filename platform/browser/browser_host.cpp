@@ -106,14 +106,14 @@ EMSCRIPTEN_KEEPALIVE int pipehead_key_presses(double packed) {
     return static_cast<int>(translateKeyEvent(unpackKeyEvent(packed)).size());
 }
 
-// Whether the program waits in an entry with nothing typed (where Tab leaves
-// the screen for the page's buttons).
-EMSCRIPTEN_KEEPALIVE int pipehead_entry_empty() { return entryIsEmpty() ? 1 : 0; }
-
 // The screen as a headless run writes it: 25 lines, trailing blanks removed.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_screen_text() {
     static std::string text;
     text = screenAsText(theScreen, true);
     return text.c_str();
 }
+
+// Whether the program waits in an entry with nothing typed (where Tab leaves
+// the screen for the page's buttons).
+EMSCRIPTEN_KEEPALIVE int pipehead_entry_empty() { return entryIsEmpty() ? 1 : 0; }
 }
