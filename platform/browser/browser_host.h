@@ -14,12 +14,14 @@
 //            through the interception when the wait takes them, one at a time
 //   display  at each flush, when no key event is waiting (keys typed ahead
 //            or pasted are worked through without drawing), the model's cells
-//            go to page.js, which redraws the rows that changed; the page
-//            sizes the 80x25 grid to the window itself (a zoom keeps its CSS
-//            size) and leaves the browser the keys the program has no use for
+//            go to page.js, which redraws the rows that changed
 //   the end  the page shows the last screen, the exit status and "Start
 //            again", which runs the program anew in the same page; "Load
 //            answers…" does so replaying a file, ending a run that is on
+//   around   page.js sizes the 80x25 grid to the window itself (a zoom keeps
+//            its CSS size) and leaves the browser the keys the program has no
+//            use for (copy with a selection, find, print, Tab out of an empty
+//            entry...)
 #pragma once
 
 #include <string>
