@@ -249,26 +249,6 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
   };
 
-  // The cursor on its cell, an underline of an eighth of the cell's height;
-  // shown while the program shows it and takes the keys.
-  function placeCursor() {
-    cursorEl.style.display = cursorShown && running && screenHasKeys() ? 'block' : 'none';
-    cursorEl.style.left = (cursorCol - 1) * cellW + 'px';
-    cursorEl.style.top = (cursorRow - 1) * cellH + 'px';
-    cursorEl.style.width = cellW + 'px';
-    cursorEl.style.height = cellH * 0.92 + 'px';
-    cursorEl.style.borderBottomWidth = Math.max(1, Math.round(cellH * 0.12 * fitRatio)) / fitRatio + 'px';
-  }
-
-  // Where the screen is larger than the window: a cursor out of view is
-  // brought to the middle of it, with what is around it.
-  function keepCursorInView() {
-    if (cursorEl.style.display !== 'block') return;
-    var r = cursorEl.getBoundingClientRect();
-    if (r.left < 0 || r.top < 0 || r.right > document.documentElement.clientWidth || r.bottom > window.innerHeight)
-      cursorEl.scrollIntoView({ block: 'center', inline: 'center' });
-  }
-
   // A question, for a screen reader: the row up to the cursor when the
   // program waits right after a prompt's "? ".
   function announceCursorRow() {
@@ -338,6 +318,26 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     screenEl.style.lineHeight = cellH + 'px';
     for (var r = 0; r < ROWS; ++r) rowsEl[r].style.height = cellH + 'px';
     placeCursor();
+  }
+
+  // The cursor on its cell, an underline of an eighth of the cell's height;
+  // shown while the program shows it and takes the keys.
+  function placeCursor() {
+    cursorEl.style.display = cursorShown && running && screenHasKeys() ? 'block' : 'none';
+    cursorEl.style.left = (cursorCol - 1) * cellW + 'px';
+    cursorEl.style.top = (cursorRow - 1) * cellH + 'px';
+    cursorEl.style.width = cellW + 'px';
+    cursorEl.style.height = cellH * 0.92 + 'px';
+    cursorEl.style.borderBottomWidth = Math.max(1, Math.round(cellH * 0.12 * fitRatio)) / fitRatio + 'px';
+  }
+
+  // Where the screen is larger than the window: a cursor out of view is
+  // brought to the middle of it, with what is around it.
+  function keepCursorInView() {
+    if (cursorEl.style.display !== 'block') return;
+    var r = cursorEl.getBoundingClientRect();
+    if (r.left < 0 || r.top < 0 || r.right > document.documentElement.clientWidth || r.bottom > window.innerHeight)
+      cursorEl.scrollIntoView({ block: 'center', inline: 'center' });
   }
 
   // The focus to the screen's keys, the page left where it is scrolled.
