@@ -187,6 +187,22 @@ test('the 25 rows are seen or reached at every window size and zoom; zoom enlarg
   await page.close();
 });
 
+test('on a phone, upright and on its side, every row is reached with the touch keys shown', async () => {
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    const label = `a phone at ${width}x${height}`;
+    const page = await openPage({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await paste(page, FULL);
+    assert.equal(await screenText(page), (await linuxScreen(FULL)).screen);
+    assert.equal(await page.$eval('#touch', (e) => getComputedStyle(e).display), 'flex', `${label}: no touch keys`);
+    const l = await layout(page);
+    assert.equal(l.cellW, 8, `${label}: cells of ${l.cellW} px`);
+    await assertEveryRowReached(page, label);
+    await shot(page, `phone-${width}x${height}`);
+    page.checkClean();
+    await page.close();
+  }
+});
+
 test('the browser keeps copy with a selection, find, print, save, reload and the address bar', async () => {
   const page = await openPage({ width: 1280, height: 800 });
   const cdp = await page.createCDPSession();
