@@ -362,20 +362,25 @@ test('a whole run by touch: the touch keys and the screen keyboard\'s text', asy
   await page.close();
 });
 
-test('"Copy screen" copies the 25 rows; a paste on the page\'s body is typed', async () => {
+test('Ctrl+Shift+V pastes wherever the focus is on the page; "Copy screen" copies the 25 rows', async () => {
   const page = await openPage({ width: 1280, height: 800 });
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'] });
-  // The focus on the page's body, as after a mouse selection.
-  await page.evaluate(() => document.activeElement.blur());
-  await page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', t);
-    document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-  }, ` ${w.firstSection}`);
-  await waitQuiet(page);
+  // On the screen's input, on the page's body (as after a mouse selection),
+  // on a button: each paste is typed.
+  const pieces = [' 2.067\r100\r', '\r\r\r100\r', '\r\rs\ry\r60\r'];
+  for (const [i, where] of ['keys', 'body', 'save-answers'].entries()) {
+    await page.evaluate((w) => {
+      if (w === 'body') document.activeElement.blur();
+      else document.getElementById(w).focus();
+    }, where);
+    await page.evaluate((t) => navigator.clipboard.writeText(t), pieces[i]);
+    await chord(page, 'Control', 'Shift', 'KeyV');
+    await waitQuiet(page);
+    assert.equal(await screenText(page), (await linuxScreen(pieces.slice(0, i + 1).join(''))).screen,
+                 `a paste with the focus on ${where}`);
+  }
   const text = await screenText(page);
-  assert.equal(text, (await linuxScreen(` ${w.firstSection}`)).screen);
   await page.click('#copy-screen');
   await page.waitForFunction(() => document.getElementById('copy-screen').textContent === 'Copied');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
