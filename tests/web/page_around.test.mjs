@@ -1,10 +1,11 @@
 // The page around the program's screen, in a headless Chromium emulating
 // each condition: the 25 rows visible or reached by scrolling at every
 // window size and zoom, never cut sideways; the keys the browser keeps
-// (copy with a selection, find, print, reload...) and those the program
-// keeps; the focus out of the screen by Tab and back; a run by touch keys
-// alone; "Copy screen"; print on one sheet; the cursor in forced colours.
-// Screenshots go to the logs (web-around-*.png): look at them.
+// (copy with a selection, find, print, reload...), a paste wherever the
+// focus is, and the keys the program keeps; the focus out of the screen by
+// Tab and back; a run by touch keys alone; "Copy screen"; print on one
+// sheet; the cursor in forced colours. Screenshots go to the logs
+// (web-around-*.png): look at them.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
