@@ -503,6 +503,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     document.head.appendChild(style);
     fitToWindow();
     noteOverflow();
+    // Measured again once the fonts are in, should they come later.
+    if (document.fonts) document.fonts.ready.then(function () { fitToWindow(); noteOverflow(); });
     window.addEventListener('resize', onResize);
     document.addEventListener('focusin', placeCursor);
     document.addEventListener('focusout', placeCursor);
