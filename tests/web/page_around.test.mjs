@@ -301,6 +301,14 @@ test('Shift+Tab, and Tab in an empty entry, take the focus out of the screen; it
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.pipehead.ended());
   assert.equal(await cursorShown(), false, 'a cursor after the end');
+  // The run ended inside an entry; at the next run's help screen Tab is
+  // again the key that goes on.
+  await page.click('#again');
+  await waitQuiet(page);
+  await page.keyboard.press('Tab');
+  await waitQuiet(page);
+  assert.equal(await focused(), 'keys');
+  assert.equal(await screenText(page), (await linuxScreen('\t')).screen);
   page.checkClean();
   await page.close();
 });
