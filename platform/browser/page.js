@@ -623,8 +623,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     try { return window.localStorage; } catch (e) { return null; }
   }
 
+  // What is kept: {answers, ended}, or null (none, or not what this page keeps).
   function readKept() {
-    try { return JSON.parse(storage().getItem(KEPT_KEY)); } catch (e) { return null; }
+    var kept = null;
+    try { kept = JSON.parse(storage().getItem(KEPT_KEY)); } catch (e) { /* none */ }
+    return kept && typeof kept.answers === 'string' ? kept : null;
   }
 
   // An answers text with an answer in it (not only the header's line).
