@@ -18,8 +18,11 @@ namespace {
 int wakePipe[2] = {-1, -1};
 // The terminal, whose foreground group the job-control handlers ask for.
 int terminalFd = -1;
-volatile sig_atomic_t continued = 0;
-volatile sig_atomic_t resized = 0;
+// What the noted signals asked for: set by their handlers, read and cleared
+// by the wait in one exchange each.
+std::atomic<int> continued{0};
+std::atomic<int> resized{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers set them");
 
 // The termination notice: its size is set before its text and read after.
 std::atomic<const char*> noticeText{nullptr};
@@ -102,7 +105,7 @@ void wake() {
 }
 
 void noteContinued() {
-    continued = 1;
+    continued.store(1);
     wake();
 }
 
@@ -144,7 +147,7 @@ void onContinue(int) {
 
 void onResize(int) {
     const int savedErrno = errno;
-    resized = 1;
+    resized.store(1);
     wake();
     errno = savedErrno;
 }
@@ -206,13 +209,13 @@ int installSignalHandlers(int ttyFd) {
 SignalNotices takeSignalNotices() {
     char drained[64];
     while (::read(wakePipe[0], drained, sizeof drained) > 0) {}
+    // The pipe is drained first, then each flag read and cleared in one
+    // exchange: a signal that comes after the exchange sets its flag again
+    // and writes a byte the next wait wakes for; none is lost between the
+    // read and the clear.
     SignalNotices notices;
-    // Each flag is cleared before it is acted on: one set again meanwhile
-    // has written the pipe again too.
-    notices.continued = continued != 0;
-    continued = 0;
-    notices.resized = resized != 0;
-    resized = 0;
+    notices.continued = continued.exchange(0) != 0;
+    notices.resized = resized.exchange(0) != 0;
     return notices;
 }
 
