@@ -30,6 +30,9 @@ void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 class FileSizeLimitZero : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(FileSizeLimitZero, FailsTheFirstWriteWithFileTooLarge) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's runtime writes a file of its own before main, and dies of SIGXFSZ there";
+#endif
     const LimitCase& c = GetParam();
     ScratchDir dir;
     const std::string file = dir.file("out.txt");
