@@ -7,7 +7,7 @@
 #include <clocale>
 
 #include "app/program_run.h"
-#include "platform/file_size_limit.h"
+#include "files/file_size_limit.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_host.h"
 
