@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -51,7 +52,9 @@ TEST(WriteAll, AFullNonBlockingDescriptorIsWaitedOnUntilItTakesEverything) {
     Pipe p;
     std::string got;
     std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pipe fills meanwhile
+        // Not a byte read before the pipe is full: the writer has met it full.
+        const int capacity = ::fcntl(p.r, F_GETPIPE_SZ);
+        for (int queued = 0; ::ioctl(p.r, FIONREAD, &queued) == 0 && queued < capacity;) std::this_thread::yield();
         char buf[65536];
         while (got.size() < kBig.size()) {
             const ssize_t n = ::read(p.r, buf, sizeof buf);
