@@ -11,6 +11,7 @@
 #include "app/exit_status.h"
 #include "app/run_files.h"
 #include "app/run_recording.h"
+#include "calc/friction_law.h"
 #include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
@@ -143,6 +144,7 @@ int runHeadless(int inFd) {
 namespace {
 
 int runWithFiles(const CommandLine& line, bool interactive, const std::function<int()>& run) {
+    setFrictionLaw(line.friction);
     if (!openRunFiles(line, interactive)) return kBadArguments;
     startRunFiles();
     return finishRunFiles(run());

@@ -10,6 +10,7 @@
 
 #include "app/exit_status.h"
 #include "app/run_files.h"
+#include "calc/friction_law.h"
 #include "calc/run_moments.h"
 #include "console/input_wait.h"
 #include "console/question_hook.h"
@@ -65,6 +66,8 @@ int recordingDescriptor() { return recordFd; }
 void startRecording() {
     if (recordFd < 0) return;
     record = std::make_unique<SnapshotFile>(recordFd, localeIsUtf8());
+    if (frictionLaw() != FrictionLaw::kOnePass)
+        record->noteInFirstCaption("friction " + std::string(frictionLawName(frictionLaw())));
     record->whenAWriteFails([](int error) { keepEndNotice(cannotWriteMessage(recordName(), error)); });
     setMomentListener(onMoment);
     setQuestionHook(onQuestion);
