@@ -71,6 +71,27 @@ bool takeFriction(int argc, char** argv, int& i, CommandLine& line, bool& given)
     return false;
 }
 
+// --report's file into `line`, `i` past it (the option may be repeated).
+bool takeReport(int argc, char** argv, int& i, CommandLine& line) {
+    constexpr std::string_view kName = "--report";
+    const std::string_view arg = argv[i];
+    std::string_view path;
+    if (arg.size() > kName.size()) {
+        path = arg.substr(kName.size() + 1);
+    } else if (i + 1 < argc) {
+        path = argv[++i];
+    } else {
+        std::fprintf(stderr, "pipehead: --report needs a file name (try pipehead --help)\n");
+        return false;
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "pipehead: --report needs a file name (try pipehead --help)\n");
+        return false;
+    }
+    line.reportPaths.emplace_back(path);
+    return true;
+}
+
 }  // namespace
 
 bool parseCommandLine(int argc, char** argv, CommandLine& line) {
@@ -79,6 +100,10 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line) {
         const std::string_view arg = argv[i];
         if (isOption(arg, "--friction")) {
             if (!takeFriction(argc, argv, i, line, frictionGiven)) return false;
+            continue;
+        }
+        if (isOption(arg, "--report")) {
+            if (!takeReport(argc, argv, i, line)) return false;
             continue;
         }
         const FileOption* fileOption = nullptr;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/friction_law.h"
 
@@ -13,6 +14,7 @@ struct CommandLine {
     std::string recordPath;                        // --record FILE (or --record=FILE); empty: none
     std::string answersPath;                       // --answers FILE: the answers replayed first
     std::string saveAnswersPath;                   // --save-answers FILE: every answer written there
+    std::vector<std::string> reportPaths;          // --report FILE, any number of times
     FrictionLaw friction = FrictionLaw::kOnePass;  // --friction one-pass|colebrook
 };
 

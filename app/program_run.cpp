@@ -10,7 +10,6 @@
 
 #include "app/exit_status.h"
 #include "app/run_files.h"
-#include "app/run_recording.h"
 #include "calc/friction_law.h"
 #include "calc/run_state.h"
 #include "console/console.h"
@@ -88,7 +87,7 @@ int runProgram() {
         initConsole();
         runCalculator();
     } catch (const ProgramEnd& end) {
-        recordProgramEnd(end.status);
+        runFilesAtProgramEnd(end.status);
         return end.status;
     }
 }

@@ -25,11 +25,6 @@ int recordFd = -1;
 std::unique_ptr<SnapshotFile> record;
 std::string pendingCaption;  // of the moment whose question comes next
 
-// A moment's snapshot is the screen once its question waits for the answer.
-void onMoment(RunMoment moment) {
-    if (moment != RunMoment::kSectionStarts) pendingCaption = momentCaption(moment);
-}
-
 void onQuestion(std::string_view) {
     if (pendingCaption.empty()) return;
     record->snapshot(pendingCaption, theScreen);
@@ -42,6 +37,11 @@ std::string recordName() {
 }
 
 }  // namespace
+
+// A moment's snapshot is the screen once its question waits for the answer.
+void recordMoment(RunMoment moment) {
+    if (record && moment != RunMoment::kSectionStarts) pendingCaption = momentCaption(moment);
+}
 
 bool openRecording(const std::string& path, bool interactive) {
     recordPath = path;
@@ -69,14 +69,12 @@ void startRecording() {
     if (frictionLaw() != FrictionLaw::kOnePass)
         record->noteInFirstCaption("friction " + std::string(frictionLawName(frictionLaw())));
     record->whenAWriteFails([](int error) { keepEndNotice(cannotWriteMessage(recordName(), error)); });
-    setMomentListener(onMoment);
     setQuestionHook(onQuestion);
 }
 
 void recordProgramEnd(int status) {
     if (!record) return;
     setQuestionHook(nullptr);
-    setMomentListener(nullptr);
     record->snapshot(endCaption(status, inputEnded()), theScreen);
     record->finish();
 }
