@@ -8,8 +8,6 @@
 #include <memory>
 #include <new>
 
-#include "app/exit_status.h"
-#include "app/run_files.h"
 #include "calc/friction_law.h"
 #include "calc/run_state.h"
 #include "console/console.h"
@@ -17,7 +15,9 @@
 #include "console/host.h"
 #include "console/input_wait.h"
 #include "console/screen.h"
-#include "platform/file_size_limit.h"
+#include "files/exit_status.h"
+#include "files/file_size_limit.h"
+#include "files/run_files.h"
 #include "platform/headless/headless.h"
 #include "platform/renderer.h"
 #include "platform/write_all.h"

@@ -2,7 +2,7 @@
 // pump, the re-estimates and the system curve of each calculation, and how
 // the run ended. It is collected at the moments the record knows
 // (calc/run_moments.h), from the record of the run, and is what --report
-// writes (app/report_files.h) and the page saves.
+// writes (files/report_files.h) and the page saves.
 //
 // Every number the screen shows is given with the screen's digits, as a
 // JSON number (".0221131" is "0.0221131", "-.5" is "-0.5"); a number the

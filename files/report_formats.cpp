@@ -1,4 +1,4 @@
-#include "app/report_formats.h"
+#include "files/report_formats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
-#include "app/report_files.h"
+#include "files/report_files.h"
 
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/report_formats.h"
-#include "app/run_files.h"
 #include "calc/friction_law.h"
 #include "calc/run_state.h"
 #include "console/input_wait.h"
-#include "platform/replace_file.h"
+#include "files/exit_status.h"
+#include "files/replace_file.h"
+#include "files/report_formats.h"
+#include "files/run_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The --report files of a run: each FILE (.json, .csv or .svg, told by its
-// ending, app/report_formats.h) is checked before anything is drawn, and is
-// written whole (platform/replace_file.h) at every moment the record knows
+// ending, files/report_formats.h) is checked before anything is drawn, and is
+// written whole (files/replace_file.h) at every moment the record knows
 // (a section's results complete, the totals, each re-estimate) and at the
 // end, from the run's report (calc/run_report.h). A write that fails lets
 // the run go on and is tried again at the next moment; when the last one

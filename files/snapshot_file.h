@@ -12,7 +12,7 @@
 //
 // The file's first snapshot adds the version, a note when one is set (the
 // friction law, when it is not the default) and the local date and time.
-// Each snapshot is one write of an AppendFile (platform/append_file.h), so
+// Each snapshot is one write of an AppendFile (files/append_file.h), so
 // what the screen showed is in the file even when the program is killed a
 // moment later, and two programs recording into one file never mix their
 // lines. A write that fails is not tried again: the run goes on (the screen
@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "console/screen.h"
-#include "platform/append_file.h"
+#include "files/append_file.h"
 
 class SnapshotFile {
 public:

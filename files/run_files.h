@@ -1,6 +1,7 @@
 // The files a run was asked for on the command line: the record (--record,
-// app/run_recording.h), the answers (--answers and --save-answers,
-// app/run_answers.h) and the reports (--report, app/report_files.h). They are opened before anything is drawn, are fed
+// files/run_recording.h), the answers (--answers and --save-answers,
+// files/run_answers.h) and the reports (--report, files/report_files.h).
+// They are opened before anything is drawn, are fed
 // while the program runs, and have their say in the exit status at the end:
 // an error report's number or a signal's status first, then 3 (a failed
 // write), then 4 (answers that do not fit).
