@@ -1,6 +1,6 @@
 #include "calc/run_report.h"
 
-#include <algorithm>
+#include <cstddef>
 
 #include "calc/formulas.h"
 #include "calc/numeric.h"
@@ -12,63 +12,62 @@ using namespace numeric;
 
 namespace {
 
-ReportValue number(std::string name, Ext value, std::string unit = {}, bool fifteenDigits = false) {
-    return {std::move(name), reportNumber(value, fifteenDigits), std::move(unit), false};
+// One value each: the adders are functions of their own, so that the
+// many values of a section cost a call each.
+void add(ReportValues& v, const char* name, Ext value, const char* unit = "", bool fifteenDigits = false) {
+    v.push_back({name, reportNumber(value, fifteenDigits), unit, false});
 }
-ReportValue word(std::string name, std::string value) { return {std::move(name), std::move(value), {}, true}; }
-
-std::string lawPrefix(FrictionLaw law) { return law == FrictionLaw::kOnePass ? "one_pass_" : "colebrook_"; }
+void addWord(ReportValues& v, const char* name, const char* value) { v.push_back({name, value, "", true}); }
 
 // A section as the screen showed it at its end, and the other law's
 // factors and piping head loss, worked out again by that law.
 ReportValues sectionValues(const RunState& r, FrictionLaw law) {
     const bool water = r.fluidIsWater == 1;
-    ReportValues v = {
-        number("pipe_id_in", r.pipeIdIn, "in"),
-        number("total_length_ft", r.totalLengthFt, "ft"),
-        number("total_kff", r.totalKff),
-        number("total_specific_k", r.totalSpecK),
-        number("gpm", r.gpm, "gpm"),
-        number("equipment_head_ft", r.equipHeadFt, "ft"),
-        number("elevation_change_ft", r.elevChangeFt, "ft"),
-        number("roughness_ft", r.roughnessFt, "ft"),
-        number("relative_roughness", r.relRoughness),
-        word("fluid", water ? "water" : "other"),
-    };
-    if (water) v.push_back(number("water_temperature_f", r.waterTempF, "F"));
-    v.push_back(number("viscosity_cp", r.viscosityCp, "cP"));
-    v.push_back(number("density_lb_ft3", r.densityLbFt3, "lb/ft3"));
-    v.push_back(number("reynolds_number", r.reynolds));
-    v.push_back(word("regime", r.laminar == 1 ? "laminar" : "turbulent"));
+    ReportValues v;
+    v.reserve(28);
+    add(v, "pipe_id_in", r.pipeIdIn, "in");
+    add(v, "total_length_ft", r.totalLengthFt, "ft");
+    add(v, "total_kff", r.totalKff);
+    add(v, "total_specific_k", r.totalSpecK);
+    add(v, "gpm", r.gpm, "gpm");
+    add(v, "equipment_head_ft", r.equipHeadFt, "ft");
+    add(v, "elevation_change_ft", r.elevChangeFt, "ft");
+    add(v, "roughness_ft", r.roughnessFt, "ft");
+    add(v, "relative_roughness", r.relRoughness);
+    addWord(v, "fluid", water ? "water" : "other");
+    if (water) add(v, "water_temperature_f", r.waterTempF, "F");
+    add(v, "viscosity_cp", r.viscosityCp, "cP");
+    add(v, "density_lb_ft3", r.densityLbFt3, "lb/ft3");
+    add(v, "reynolds_number", r.reynolds);
+    addWord(v, "regime", r.laminar == 1 ? "laminar" : "turbulent");
     Ext fT;
     asideFromTheRun([&] { fT = formulas::fullyTurbulentFf(r); });
-    v.push_back(number("fully_turbulent_ff", fT, {}, true));
-    v.push_back(number("friction_factor", r.frictionFactor));
-    v.push_back(number("k_piping", r.kPiping));
-    v.push_back(number("section_k", r.sectionK));
-    v.push_back(number("velocity_ft_s", r.velocityFps, "ft/s"));
-    v.push_back(number("piping_head_loss_ft", r.pipingHeadLossFt, "ft"));
-    v.push_back(number("section_head_loss_ft", r.sectionHeadLossFt, "ft"));
+    add(v, "fully_turbulent_ff", fT, "", true);
+    add(v, "friction_factor", r.frictionFactor);
+    add(v, "k_piping", r.kPiping);
+    add(v, "section_k", r.sectionK);
+    add(v, "velocity_ft_s", r.velocityFps, "ft/s");
+    add(v, "piping_head_loss_ft", r.pipingHeadLossFt, "ft");
+    add(v, "section_head_loss_ft", r.sectionHeadLossFt, "ft");
 
     const FrictionLaw other = otherFrictionLaw(law);
+    const bool colebrook = other == FrictionLaw::kColebrook;
     RunState s = r;
     Ext otherFT;
     const int fault = computeSectionAside(s, other);
     asideFromTheRun([&] { otherFT = formulas::fullyTurbulentFf(s); });
-    const std::string prefix = lawPrefix(other);
-    if (fault != 0) {
-        for (const char* name : {"fully_turbulent_ff", "friction_factor", "piping_head_loss_ft"})
-            v.push_back({prefix + name, "null", std::string(name) == "piping_head_loss_ft" ? "ft" : "", false});
-    } else {
-        v.push_back(number(prefix + "fully_turbulent_ff", otherFT, {}, true));
-        v.push_back(number(prefix + "friction_factor", s.frictionFactor));
-        v.push_back(number(prefix + "piping_head_loss_ft", s.pipingHeadLossFt, "ft"));
-    }
+    const Ext none = Ext::defaultNaN();  // reported as null
+    add(v, colebrook ? "colebrook_fully_turbulent_ff" : "one_pass_fully_turbulent_ff", fault ? none : otherFT, "",
+        true);
+    add(v, colebrook ? "colebrook_friction_factor" : "one_pass_friction_factor", fault ? none : Ext(s.frictionFactor));
+    add(v, colebrook ? "colebrook_piping_head_loss_ft" : "one_pass_piping_head_loss_ft",
+        fault ? none : Ext(s.pipingHeadLossFt), "ft");
     return v;
 }
 
 ReportValues pumpValues(const RunState& r) {
-    ReportValues v = {number("pump_efficiency_typed", r.pumpEffPct)};
+    ReportValues v;
+    add(v, "pump_efficiency_typed", r.pumpEffPct);
     if (r.pumpEffPct == 0) return v;
     Ext pump, motor, hydraulic, shaft;
     asideFromTheRun([&] {
@@ -77,13 +76,13 @@ ReportValues pumpValues(const RunState& r) {
         hydraulic = formulas::horsepower(r, exact(1), exact(1));
         shaft = formulas::horsepower(r, pump, exact(1));
     });
-    v.push_back(number("motor_efficiency_typed", r.motorEffPct));
-    v.push_back(number("pump_efficiency", pump));
-    v.push_back(number("motor_efficiency", motor));
-    v.push_back(number("hydraulic_power_hp", hydraulic, "hp"));
-    v.push_back(number("shaft_power_hp", shaft, "hp"));
-    v.push_back(number("motor_input_hp", r.horsepower, "hp"));
-    v.push_back(number("load_kw", r.kwLoad, "kW"));
+    add(v, "motor_efficiency_typed", r.motorEffPct);
+    add(v, "pump_efficiency", pump);
+    add(v, "motor_efficiency", motor);
+    add(v, "hydraulic_power_hp", hydraulic, "hp");
+    add(v, "shaft_power_hp", shaft, "hp");
+    add(v, "motor_input_hp", r.horsepower, "hp");
+    add(v, "load_kw", r.kwLoad, "kW");
     return v;
 }
 
@@ -109,15 +108,17 @@ std::vector<CurvePoint> curveFlows(const ReportCalculation& c) {
         p.estimate = true;
         points.push_back(p);
     }
-    std::stable_sort(points.begin(), points.end(),
-                     [](const CurvePoint& a, const CurvePoint& b) { return a.gpm < b.gpm; });
+    // In order of flow, each flow once (a few dozen points: inserted one by
+    // one, where a library sort would be most of this file in the page).
     std::vector<CurvePoint> merged;
     for (const CurvePoint& p : points) {
-        if (!merged.empty() && merged.back().gpm == p.gpm) {
-            merged.back().design = merged.back().design || p.design;
-            merged.back().estimate = merged.back().estimate || p.estimate;
+        std::size_t at = 0;
+        while (at < merged.size() && merged[at].gpm < p.gpm) ++at;
+        if (at < merged.size() && merged[at].gpm == p.gpm) {
+            merged[at].design = merged[at].design || p.design;
+            merged[at].estimate = merged[at].estimate || p.estimate;
         } else {
-            merged.push_back(p);
+            merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(at), p);
         }
     }
     return merged;
@@ -171,15 +172,16 @@ void workOutPoint(CurvePoint& p, const ReportCalculation& c, FrictionLaw law) {
     p.psi = psi;
     p.pumpHeadFt = pumpHead;
     p.approxHeadFt = approx;
-    p.values = {number("gpm", p.gpm, "gpm")};
+    p.values.clear();
+    add(p.values, "gpm", p.gpm, "gpm");
     if (p.fault != 0) {
-        p.values.push_back({"error", std::to_string(p.fault), {}, false});
+        add(p.values, "error", exact(p.fault));
         return;
     }
-    p.values.push_back(number("head_ft", p.headFt, "ft"));
-    p.values.push_back(number("psi", p.psi, "psi"));
-    p.values.push_back(number("pump_head_ft", p.pumpHeadFt, "ft"));
-    p.values.push_back(number("approx_head_ft", p.approxHeadFt, "ft"));
+    add(p.values, "head_ft", p.headFt, "ft");
+    add(p.values, "psi", p.psi, "psi");
+    add(p.values, "pump_head_ft", p.pumpHeadFt, "ft");
+    add(p.values, "approx_head_ft", p.approxHeadFt, "ft");
 }
 
 }  // namespace
@@ -219,16 +221,17 @@ bool collectReport(RunReport& report, RunMoment moment, const RunState& r) {
             if (!c.totalsShown) {
                 c.totalsShown = true;
                 c.totalsRecord = r;
-                c.totals = {number("velocity_head_ft", r.velocityHeadFt, "ft"),
-                            number("total_head_loss_ft", r.totalHeadLossFt, "ft"),
-                            number("system_psi", r.systemPsi, "psi")};
+                add(c.totals, "velocity_head_ft", r.velocityHeadFt, "ft");
+                add(c.totals, "total_head_loss_ft", r.totalHeadLossFt, "ft");
+                add(c.totals, "system_psi", r.systemPsi, "psi");
                 c.pump = pumpValues(r);
             } else {
                 ReportEstimate e;
                 e.gpm = r.newGpm;
                 asideFromTheRun([&] { e.approxHeadFt = formulas::approxHead(r); });
-                e.values = {number("gpm", r.newGpm, "gpm"), number("approx_head_ft", e.approxHeadFt, "ft"),
-                            number("psi", r.approxPsi, "psi")};
+                add(e.values, "gpm", r.newGpm, "gpm");
+                add(e.values, "approx_head_ft", e.approxHeadFt, "ft");
+                add(e.values, "psi", r.approxPsi, "psi");
                 c.estimates.push_back(std::move(e));
             }
             c.curve = systemCurve(c, report.friction);

@@ -21,10 +21,10 @@
 #include "console/ext.h"
 
 struct ReportValue {
-    std::string name;   // pipe_id_in
-    std::string value;  // a JSON number's text, or a word when `word`
-    std::string unit;   // in, ft, ft/s, ... or empty
-    bool word = false;  // "turbulent", "water": a text, not a number
+    const char* name;   // pipe_id_in (a literal)
+    std::string value;  // a JSON number's text ("null" for none), or a word when `word`
+    const char* unit;   // in, ft, ft/s, ... or "" (a literal)
+    bool word;          // "turbulent", "water": a text, not a number
 };
 using ReportValues = std::vector<ReportValue>;
 

@@ -22,6 +22,7 @@ struct ReportFile {
 
 std::vector<ReportFile> files;
 RunReport report;
+void (*changed)() = nullptr;
 
 std::string reportName(const std::string& path) { return "the report '" + printableName(path) + "'"; }
 
@@ -91,15 +92,19 @@ bool openReports(const CommandLine& line) {
 void startReports() {
     report = RunReport{};
     report.friction = frictionLaw();
+    if (changed) changed();
 }
 
 void reportMoment(RunMoment moment) {
-    if (collectReport(report, moment, runState) && !files.empty()) writeAll();
+    if (!collectReport(report, moment, runState)) return;
+    writeAll();
+    if (changed) changed();
 }
 
 void reportProgramEnd(int status) {
     endReport(report, status, inputEnded());
-    if (!files.empty()) writeAll();
+    writeAll();
+    if (changed) changed();
 }
 
 int finishReports(int status) {
@@ -112,3 +117,4 @@ int finishReports(int status) {
 }
 
 const RunReport& currentReport() { return report; }
+void whenTheReportChanges(void (*hook)()) { changed = hook; }

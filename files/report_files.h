@@ -26,5 +26,7 @@ void reportProgramEnd(int status);
 // The status after the report files' say, each failure told.
 int finishReports(int status);
 
-// The run's report as it stands (the page's buttons save it).
+// The run's report as it stands (the page's buttons save it), and who is
+// told each time it changes (nullptr: nobody), files or none.
 const RunReport& currentReport();
+void whenTheReportChanges(void (*hook)());
