@@ -188,11 +188,15 @@ void workOutPoint(CurvePoint& p, const ReportCalculation& c, FrictionLaw law) {
 
 std::string reportNumber(Ext value, bool fifteenDigits) {
     if (!isfinite(value)) return "null";
-    std::string t = fifteenDigits ? formatDouble(value) : formatSingle(value);
-    t.erase(t.find_last_not_of(' ') + 1);
-    t.erase(0, t.find_first_not_of(' '));
-    if (t.rfind(".", 0) == 0) t.insert(0, "0");
-    if (t.rfind("-.", 0) == 0) t.insert(1, "0");
+    const std::string shown = fifteenDigits ? formatDouble(value) : formatSingle(value);
+    std::string t;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const char c = shown[i];
+        if (c == ' ') continue;
+        // A zero before a leading point: ".5" is 0.5, "-.5" is -0.5.
+        if (c == '.' && (t.empty() || t == "-")) t += '0';
+        t += c;
+    }
     return t;
 }
 
