@@ -95,13 +95,22 @@ void startReports() {
     if (changed) changed();
 }
 
+namespace {
+
+// Collected only for someone: a --report file, or the page's plot and
+// buttons. A run without them keeps no copy of its sections.
+bool reportWanted() { return !files.empty() || changed != nullptr; }
+
+}  // namespace
+
 void reportMoment(RunMoment moment) {
-    if (!collectReport(report, moment, runState)) return;
+    if (!reportWanted() || !collectReport(report, moment, runState)) return;
     writeAll();
     if (changed) changed();
 }
 
 void reportProgramEnd(int status) {
+    if (!reportWanted()) return;
     endReport(report, status, inputEnded());
     writeAll();
     if (changed) changed();

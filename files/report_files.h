@@ -20,7 +20,8 @@
 bool openReports(const CommandLine& line);
 // The report starts afresh (the friction law in use named).
 void startReports();
-// The run's moments and its end (not after a signal).
+// The run's moments and its end (not after a signal); the report is
+// collected only when a file or a hook (whenTheReportChanges) wants it.
 void reportMoment(RunMoment moment);
 void reportProgramEnd(int status);
 // The status after the report files' say, each failure told.
