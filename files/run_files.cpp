@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <deque>
 
+#include "calc/run_moments.h"
+#include "files/report_files.h"
 #include "files/run_answers.h"
 #include "files/run_recording.h"
 
@@ -62,17 +64,29 @@ private:
 bool openRunFiles(const CommandLine& line, bool interactive) {
     const StandInsForClosedDescriptors standIns;
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return false;
-    return openAnswers(line.answersPath, line.saveAnswersPath, recordingDescriptor(), line.recordPath);
+    if (!openAnswers(line.answersPath, line.saveAnswersPath, recordingDescriptor(), line.recordPath)) return false;
+    return openReports(line);
 }
 
 void startRunFiles() {
     startRecording();
     startAnswers();
+    startReports();
+    setMomentListener([](RunMoment moment) {
+        recordMoment(moment);
+        reportMoment(moment);
+    });
+}
+
+void runFilesAtProgramEnd(int status) {
+    setMomentListener(nullptr);
+    recordProgramEnd(status);
+    reportProgramEnd(status);
 }
 
 int finishRunFiles(int status) {
     if (noticeHolder && !noticeTexts.empty()) noticeHolder(nullptr);  // told here, once
-    return finishAnswers(finishRecording(status));
+    return finishReports(finishAnswers(finishRecording(status)));
 }
 
 void setEndNoticeHolder(EndNoticeHolder holder) { noticeHolder = holder; }
