@@ -16,7 +16,10 @@ constexpr char kEnter = '\r';
 bool heldByAnEntry(int code) { return code != 8 && code != 13 && code != 27; }
 
 // The next code point of `text` at `pos` (moved past it); -1 for bytes
-// that are not UTF-8.
+// that are not UTF-8. Only the shortest form of a code point is one: a
+// longer form (0xE0 0x80 0xAE for ".") would let a line carry a character
+// that no editor shows as itself, and it is no character, as a surrogate
+// or a number past U+10FFFF is none.
 long nextCodePoint(std::string_view text, std::size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos++]);
     if (lead < 0x80) return lead;
@@ -37,6 +40,8 @@ long nextCodePoint(std::string_view text, std::size_t& pos) {
         if ((c & 0xC0) != 0x80) return -1;
         cp = (cp << 6) | (c & 0x3F);
     }
+    constexpr long kShortestOf[] = {0, 0x80, 0x800, 0x10000};  // the least code point of each length
+    if (cp < kShortestOf[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
     return cp;
 }
 

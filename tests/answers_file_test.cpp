@@ -48,6 +48,19 @@ TEST(AnswersFile, AnswersNoEntryCanHoldDoNotFit) {
         "1\r2",      // a CR inside the line
         "\xFF",      // not UTF-8
         "\xE2\x97",  // a character cut short
+        // Longer forms than a code point's shortest, each of a character an
+        // entry holds ("." or code 0), and the forms of no code point.
+        "2\xE0\x80\xAE"
+        "067",  // "." in three bytes
+        "2\xC0\xAE"
+        "067",  // in two
+        "2\xF0\x80\x80\xAE"
+        "067",               // in four
+        "\xC0\x80",          // code 0 in two
+        "\xE0\x83\xA9",      // "é" (U+00E9) in three
+        "\xF0\x82\x98\xBA",  // "☺" (U+263A, code 1) in four
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // past U+10FFFF
     };
     for (const char* answer : answers) {
         const AnswerMatch match = matchAnswer(std::string("gpm? ") + answer, "gpm");
