@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/exit_status.h"
+#include "app/run_answers.h"
 #include "app/run_files.h"
 #include "app/run_recording.h"
 #include "calc/run_state.h"
@@ -88,6 +89,7 @@ int runProgram() {
         runCalculator();
     } catch (const ProgramEnd& end) {
         recordProgramEnd(end.status);
+        answersAtProgramEnd(end.status);
         return end.status;
     }
 }

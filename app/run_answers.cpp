@@ -189,6 +189,10 @@ void startAnswers() {
     }
 }
 
+void answersAtProgramEnd(int status) {
+    if (saver) saver->programEnded(status);
+}
+
 int finishAnswers(int status) {
     if (saver) saver->file().finish();
     if (saver && saver->file().failed()) {

@@ -18,6 +18,11 @@ bool openAnswers(const std::string& replayPath, const std::string& savePath, int
 // The replay and the saving from now on.
 void startAnswers();
 
+// The program has ended with `status`, before the screen is given back
+// (an answer held back at F10 is dropped, or written after an error
+// report).
+void answersAtProgramEnd(int status);
+
 // The status after the answers' say: 3 in place of 0 when a saved answer
 // could not be written, then 4 in place of 0 when the replayed answers did
 // not fit; each told on standard error.

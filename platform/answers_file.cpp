@@ -4,6 +4,7 @@
 
 #include "console/question_hook.h"
 #include "console/supplied_keys.h"
+#include "console/traps.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -80,7 +81,7 @@ void supplyAnswer(std::string_view prompt) {
 }
 
 void saveAnswer(std::string_view prompt, std::string_view entry) {
-    if (hookedSaver) hookedSaver->answered(prompt, entry);
+    if (hookedSaver) hookedSaver->answered(prompt, entry, trapReadyToRun());
 }
 
 }  // namespace
@@ -151,6 +152,20 @@ std::optional<std::string> AnswersReplay::answerFor(std::string_view prompt) {
     }
     match.codes += kEnter;
     return match.codes;
+}
+
+void AnswersSaver::answered(std::string_view prompt, std::string_view entry, bool trapWaits) {
+    if (!held_.empty()) file_.append(held_);  // the handler returned: it was an answer after all
+    held_.clear();
+    if (trapWaits)
+        held_ = answerLine(prompt, entry);
+    else
+        file_.append(answerLine(prompt, entry));
+}
+
+void AnswersSaver::programEnded(int status) {
+    if (!held_.empty() && status != 0) file_.append(held_);
+    held_.clear();
 }
 
 void replayAnswersFrom(AnswersReplay* replay) {

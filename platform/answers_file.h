@@ -94,10 +94,20 @@ public:
     explicit AnswersSaver(int fd) : file_(fd) {}
     AppendFile& file() { return file_; }
     void start() { file_.append(answersFileHeader()); }
-    void answered(std::string_view prompt, std::string_view entry) { file_.append(answerLine(prompt, entry)); }
+    // An answer, at its Enter. When a trapped key waits for the next poll
+    // (`trapWaits`: F10, pressed during the entry), the Enter carries the
+    // key's handler out, which ends the program before the value is used:
+    // that entry is no answer, so a replay stops at its question, where the
+    // run ended. It is held back, and written only if the dialogue goes on
+    // to another answer or the program ends by an error report (the value,
+    // stored, was too large); any other end drops it.
+    void answered(std::string_view prompt, std::string_view entry, bool trapWaits);
+    // The program has ended with `status` (a run-time error's number, or 0).
+    void programEnded(int status);
 
 private:
     AppendFile file_;
+    std::string held_;  // the line of an answer held back; empty for none
 };
 
 // The console's hooks fed to a replay (its answers supplied ahead of the
