@@ -68,6 +68,7 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
 }
 
 int main() {
+    setUpProgramHandlers();
     std::setlocale(LC_CTYPE, "C.UTF-8");
     BrowserHost page;
     std::string replayPath;

@@ -11,6 +11,7 @@
 #include "platform/terminal/terminal_host.h"
 
 int main(int argc, char** argv) {
+    setUpProgramHandlers();
     // A reader that has gone shows as a failed write (EPIPE), which is
     // reported, never as a silent death.
     ignoreBrokenPipe();
