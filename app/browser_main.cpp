@@ -15,6 +15,7 @@
 #include "app/program_run.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/answers_file.h"
 #include "platform/browser/browser_host.h"
 
 namespace {
@@ -58,6 +59,10 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_record_text() {
     text = fileText(kRecordPath);
     return text.c_str();
 }
+
+// The most a replay reads (the page loads no more of a file than that and
+// one byte, so a larger file is refused as --answers refuses it).
+EMSCRIPTEN_KEEPALIVE double pipehead_most_replayed_bytes() { return static_cast<double>(kMostReplayedBytes); }
 
 // The answers of the run so far, as --save-answers writes them.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {

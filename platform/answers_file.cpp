@@ -102,20 +102,21 @@ std::string answerLine(std::string_view prompt, std::string_view entry) {
     return line;
 }
 
-std::vector<AnswerLine> answerLinesOf(std::string_view contents) {
-    if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark) contents.remove_prefix(kByteOrderMark.size());
-    std::vector<AnswerLine> lines;
-    int number = 0;
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        std::string_view line = contents.substr(0, end);
-        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-        ++number;
+AnswerLines::AnswerLines(std::string_view contents) : rest_(contents) {
+    if (rest_.substr(0, kByteOrderMark.size()) == kByteOrderMark) rest_.remove_prefix(kByteOrderMark.size());
+}
+
+std::optional<AnswerLine> AnswerLines::next() {
+    while (!rest_.empty()) {
+        const std::size_t end = rest_.find('\n');
+        std::string_view line = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        ++number_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
-        lines.push_back({number, std::string(line)});
+        return AnswerLine{number_, line};
     }
-    return lines;
+    return std::nullopt;
 }
 
 AnswerMatch matchAnswer(std::string_view line, std::string_view prompt) {
@@ -141,12 +142,16 @@ AnswerMatch matchAnswer(std::string_view line, std::string_view prompt) {
     return match;
 }
 
+AnswersReplay::AnswersReplay(std::string contents)
+    : contents_(std::move(contents)), lines_(contents_), hasAnswers_(AnswerLines(contents_).next().has_value()) {}
+
 std::optional<std::string> AnswersReplay::answerFor(std::string_view prompt) {
-    if (misfit_ || next_ == lines_.size()) return std::nullopt;
-    const AnswerLine& line = lines_[next_++];
-    AnswerMatch match = matchAnswer(line.text, prompt);
+    if (misfit_) return std::nullopt;
+    const std::optional<AnswerLine> line = lines_.next();
+    if (!line) return std::nullopt;
+    AnswerMatch match = matchAnswer(line->text, prompt);
     if (match.fit != AnswerFit::kFits) {
-        misfit_ = Misfit{line.number, match.fit, std::move(match.carried), std::string(prompt) + "? "};
+        misfit_ = Misfit{line->number, match.fit, std::move(match.carried), std::string(prompt) + "? "};
         if (tellMisfit_) tellMisfit_();
         return std::nullopt;
     }

@@ -111,7 +111,9 @@ TEST(AnswersFile, ReadingSkipsCommentsEmptyLinesAByteOrderMarkAndCrs) {
         "#Length (feet)? 5\n"
         "Length (feet)? 100\r\r\n"
         "Length (feet)?";  // no line end at the end
-    const std::vector<AnswerLine> lines = answerLinesOf(contents);
+    std::vector<AnswerLine> lines;
+    AnswerLines reader(contents);
+    while (const auto line = reader.next()) lines.push_back(*line);
     const std::vector<std::pair<int, std::string>> expected = {
         {2, "Pipe ID (inches)? 2"},
         {4, "  # not a comment: it starts with blanks"},
@@ -123,12 +125,13 @@ TEST(AnswersFile, ReadingSkipsCommentsEmptyLinesAByteOrderMarkAndCrs) {
         EXPECT_EQ(lines[i].number, expected[i].first);
         EXPECT_EQ(lines[i].text, expected[i].second);
     }
-    EXPECT_TRUE(answerLinesOf("").empty());
+    EXPECT_FALSE(AnswerLines("").next());
+    EXPECT_FALSE(AnswerLines("\xEF\xBB\xBF\n# only a comment\n\r\n").next());
     EXPECT_EQ(answersFileHeader().rfind("# pipehead " PIPEHEAD_VERSION " answers, ", 0), 0u);
 }
 
 TEST(AnswersReplay, StopsAtTheFirstLineThatDoesNotFitAndSuppliesNothingMore) {
-    AnswersReplay replay(answerLinesOf("a? 1\nb? 2\nc? 3\n"));
+    AnswersReplay replay("a? 1\nb? 2\nc? 3\n");
     EXPECT_EQ(replay.answerFor("a"), std::optional<std::string>("1\r"));
     EXPECT_EQ(replay.answerFor("x"), std::nullopt);
     ASSERT_TRUE(replay.misfit());
@@ -138,10 +141,12 @@ TEST(AnswersReplay, StopsAtTheFirstLineThatDoesNotFitAndSuppliesNothingMore) {
     EXPECT_EQ(replay.answerFor("c"), std::nullopt);  // the keyboard has taken over
     EXPECT_EQ(replay.misfit()->line, 2);
 
-    AnswersReplay usedUp(answerLinesOf("a? 1\n"));
+    AnswersReplay usedUp("# a comment\na? 1\n");
+    EXPECT_TRUE(usedUp.hasAnswers());
     EXPECT_EQ(usedUp.answerFor("a"), std::optional<std::string>("1\r"));
     EXPECT_EQ(usedUp.answerFor("b"), std::nullopt);
     EXPECT_FALSE(usedUp.misfit());
+    EXPECT_FALSE(AnswersReplay("# only a comment\n").hasAnswers());
 }
 
 // ------------------------------------------------------------ through the calculator
@@ -170,7 +175,7 @@ protected:
 
     // The final screen of the program run with `answers` replayed first.
     std::string replayed(std::string_view answers) {
-        replay_.emplace(answerLinesOf(answers));
+        replay_.emplace(std::string(answers));
         replayAnswersFrom(&*replay_);
         status_ = runProgram();
         return screenDump();

@@ -307,7 +307,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         }
       } else startRun();
     };
-    reader.readAsArrayBuffer(file);
+    // No more than a replay reads, and one byte more: the program refuses a
+    // larger file itself (status 2, and its message), and the page never
+    // holds the rest of it.
+    reader.readAsArrayBuffer(file.slice(0, Module._pipehead_most_replayed_bytes() + 1));
   }
 
   // What the program tells on standard error (a failed write, answers that

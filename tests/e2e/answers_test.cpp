@@ -254,6 +254,12 @@ TEST(AnswersThatDoNotFit, ALineWithoutAQuestionOrWithACodeNoEntryHolds) {
     EXPECT_EQ(run.err, "pipehead: the answers '" + file +
                            "' do not fit at line 2: it holds no question (\"100\") where \"Length (feet)? \" was "
                            "asked; the keyboard took over there\n");
+    // A long line is quoted in part.
+    writeFile(file, "Pipe ID (inches)? 2.067\n" + std::string(99, '1') + "\u00e9\n");
+    run = runHeadless("", {"--answers", file});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_NE(run.err.find("it holds no question (\"" + std::string(99, '1') + "\"...) where"), std::string::npos)
+        << run.err;
     writeFile(file, "Pipe ID (inches)? 2.0\u25D867\n");
     run = runHeadless("", {"--answers", file});
     EXPECT_EQ(run.status, 4);
@@ -315,6 +321,45 @@ TEST(AnswersOptions, AreRefusedWithStatus2BeforeAnythingIsDrawn) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(readFile(kept), keptText);  // never emptied when refused
     }
+}
+
+// A replay reads at most 64 MiB. A larger file, a device without end or a
+// pipe that brings more is refused with status 2 before anything is drawn,
+// under an address-space limit that reading such a file whole would pass
+// (the sanitizers cannot start under one); a file of 64 MiB is replayed.
+TEST(AnswersOptions, MoreThan64MiBIsRefusedWithStatus2) {
+    constexpr std::size_t kMost = std::size_t{64} << 20;
+    ScratchDir dir;
+    const std::string exact = dir.file("exact.txt"), over = dir.file("over.txt");
+    std::string text = "Pipe ID (inches)? 2.067\n";
+    text += "#" + std::string(kMost - text.size() - 2, 'x') + "\n";
+    writeFile(exact, text);
+    writeFile(over, text + "\n");
+    Launch launch;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    launch.addressSpaceLimit = 256ull << 20;
+#endif
+    const struct {
+        std::string file, input;
+    } refused[] = {
+        {"/dev/zero", ""}, {"/dev/urandom", ""}, {over, ""}, {"/dev/stdin", std::string(kMost + 4096, '#')},  // a pipe
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        launch.args = {"--answers", c.file};
+        launch.input = c.input;
+        const ProgramRun run = runHeadless(launch);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "pipehead: cannot read the answers '" + c.file + "': larger than 64 MiB, the most a replay reads\n");
+        EXPECT_EQ(run.out, "");
+    }
+    launch.args = {"--answers", exact};
+    launch.input = "";
+    const ProgramRun run = runHeadless(launch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Pipe ID (inches)? 2.067\n"), std::string::npos) << run.out;
 }
 
 TEST(SavedAnswersFile, IsEmptiedAtTheStartAndCreatedWithMode0666LessTheUmask) {

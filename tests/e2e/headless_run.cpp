@@ -47,6 +47,10 @@ ProgramRun runHeadless(const Launch& launch) {
             const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (launch.addressSpaceLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(launch.addressSpaceLimit), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

@@ -19,7 +19,8 @@ struct Launch {
     std::vector<std::string> args;
     std::set<int> closed;  // standard descriptors closed before the exec
     mode_t umask = 022;
-    unsigned long long fileSizeLimit = 0;  // bytes the program may write into a file (0: no limit)
+    unsigned long long fileSizeLimit = 0;      // bytes the program may write into a file (0: no limit)
+    unsigned long long addressSpaceLimit = 0;  // bytes of address space the program may have (0: no limit)
 };
 
 // The program with `input` on standard input (a pipe, closed after it);

@@ -369,6 +369,24 @@ test('"Save answers" saves what --save-answers does; "Load answers…" replays a
   await page.close();
 });
 
+test('"Load answers…" refuses a file larger than a replay reads, as --answers does', async () => {
+  const page = await openPage();
+  const file = path.join(logs, 'web-too-large.txt');
+  fs.writeFileSync(file, 'Pipe ID (inches)? 2.067\n');
+  fs.truncateSync(file, (64 << 20) + 1);
+  const linuxRun = await runWithInput([linux, '--answers', file], '');
+  assert.equal(linuxRun.status, 2);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-answers')]);
+  await chooser.accept([file]);
+  await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.pipehead.status()), 2);
+  const told = await page.$eval('#status', (e) => e.textContent);
+  assert.equal(told, `The program has ended with status 2. ${linuxRun.err.trim().replace(file, 'web-too-large.txt')}`);
+  fs.rmSync(file);
+  page.checkClean();
+  await page.close();
+});
+
 test('answers that do not fit: the keyboard takes over, the end tells it and gives status 4', async () => {
   const page = await openPage();
   const file = path.join(logs, 'web-misfit.txt');
