@@ -15,7 +15,7 @@
 #include "app/program_run.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "platform/answers_file.h"
+#include "files/answers_file.h"
 #include "platform/browser/browser_host.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include <memory>
 #include <new>
 
-#include "app/exit_status.h"
-#include "app/run_answers.h"
-#include "app/run_files.h"
-#include "app/run_recording.h"
 #include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/host.h"
 #include "console/input_wait.h"
 #include "console/screen.h"
-#include "platform/file_size_limit.h"
+#include "files/exit_status.h"
+#include "files/file_size_limit.h"
+#include "files/run_answers.h"
+#include "files/run_files.h"
+#include "files/run_recording.h"
 #include "platform/headless/headless.h"
 #include "platform/renderer.h"
 #include "platform/write_all.h"

@@ -41,7 +41,7 @@ int runHeadless(int inFd);
 // --answers, --save-answers) opened first, so that one that cannot be had
 // gives status 2 before anything is drawn; then the program on `host`, or
 // the headless run over `inFd`; then the files' say in the status
-// (app/run_files.h). The locale is set before: the record's glyphs follow
+// (files/run_files.h). The locale is set before: the record's glyphs follow
 // it.
 int runAsAsked(const CommandLine& line, Host& host);
 int runAsAsked(const CommandLine& line, int inFd);

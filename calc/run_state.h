@@ -1,5 +1,5 @@
 // The calculator's state, `runState`, and the operations of its dialogue
-// (the --record snapshots are elsewhere: platform/snapshot_file.h).
+// (the --record snapshots are elsewhere: files/snapshot_file.h).
 //
 // Every operation takes no argument and returns nothing; they all work on
 // the one struct `runState`. Numbers are stored as floats (the four flags

@@ -11,7 +11,7 @@
 #include "console/keyboard.h"
 #include "console/question_hook.h"
 #include "console/traps.h"
-#include "platform/answers_file.h"
+#include "files/answers_file.h"
 #include "platform/cp437.h"
 #include "tests/calc_dialogue.h"
 

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/append_file.h"
-#include "platform/append_whole.h"
+#include "files/append_file.h"
+#include "files/append_whole.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 file(GLOB PIPEHEAD_WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/console/*.cpp
   ${CMAKE_SOURCE_DIR}/calc/*.cpp
+  ${CMAKE_SOURCE_DIR}/files/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/headless/*.cpp)
 # The entry points (app/*_main.cpp) go to their own targets.

@@ -1,4 +1,4 @@
-#include "platform/answers_file.h"
+#include "files/answers_file.h"
 
 #include <cstdint>
 

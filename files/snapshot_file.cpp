@@ -1,4 +1,4 @@
-#include "platform/snapshot_file.h"
+#include "files/snapshot_file.h"
 
 #include "platform/headless/headless.h"
 

@@ -1,4 +1,4 @@
-#include "platform/append_file.h"
+#include "files/append_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/append_whole.h"
+#include "files/append_whole.h"
 #include "platform/write_all.h"
 
 #ifdef _WIN32

@@ -1,4 +1,4 @@
-#include "platform/append_whole.h"
+#include "files/append_whole.h"
 
 #include "platform/write_all.h"
 

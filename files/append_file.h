@@ -11,7 +11,7 @@
 // it is in the file even when the program is killed a moment later, and two
 // programs appending to one file never mix their texts. A text is in the
 // file whole or not at all: one that a full disk cuts short is taken back
-// out (platform/append_whole.h). A write that fails
+// out (files/append_whole.h). A write that fails
 // is not tried again and nothing more is written (a file with a gap is not
 // continued); the failure is kept for the end, and told once.
 #pragma once

@@ -1,4 +1,4 @@
-#include "app/run_answers.h"
+#include "files/run_answers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,9 +18,9 @@
 #include <string_view>
 #include <utility>
 
-#include "app/exit_status.h"
-#include "app/run_files.h"
-#include "platform/answers_file.h"
+#include "files/answers_file.h"
+#include "files/exit_status.h"
+#include "files/run_files.h"
 #ifdef _WIN32
 #include "platform/windows/error_codes.h"
 #endif

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/append_file.h"
+#include "files/append_file.h"
 
 inline constexpr std::string_view kNullGlyph = "\u2400";
 

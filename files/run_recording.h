@@ -1,9 +1,9 @@
 // The --record option in a run: the snapshot file is opened before anything
 // is drawn, takes its snapshots while the program runs (at the moments the
 // calculator names, calc/run_moments.h, each once its question waits; the
-// format is platform/snapshot_file.h's), and has its say in the exit status
+// format is files/snapshot_file.h's), and has its say in the exit status
 // at the end. A failed write's message is kept for the end notice
-// (app/run_files.h).
+// (files/run_files.h).
 //
 // Every function does nothing when no record was asked for.
 #pragma once

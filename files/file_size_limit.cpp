@@ -1,4 +1,4 @@
-#include "platform/file_size_limit.h"
+#include "files/file_size_limit.h"
 
 #ifdef _WIN32
 void letWritesPastTheFileSizeLimitFail() {}

@@ -1,4 +1,4 @@
-#include "app/run_files.h"
+#include "files/run_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <deque>
 
-#include "app/run_answers.h"
-#include "app/run_recording.h"
+#include "files/run_answers.h"
+#include "files/run_recording.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The answers files of a run: --answers FILE replays its answers before the
 // keyboard takes over, --save-answers FILE writes every answer of the run as
-// it is given (platform/answers_file.h says what the files hold).
+// it is given (files/answers_file.h says what the files hold).
 //
 // Every function does nothing when neither was asked for.
 #pragma once

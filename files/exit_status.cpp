@@ -1,4 +1,4 @@
-#include "app/exit_status.h"
+#include "files/exit_status.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // The files a run was asked for on the command line: the record (--record,
-// app/run_recording.h) and the answers (--answers and --save-answers,
-// app/run_answers.h). They are opened before anything is drawn, are fed
+// files/run_recording.h) and the answers (--answers and --save-answers,
+// files/run_answers.h). They are opened before anything is drawn, are fed
 // while the program runs, and have their say in the exit status at the end:
 // an error report's number or a signal's status first, then 3 (a failed
 // write), then 4 (answers that do not fit).

@@ -1,4 +1,4 @@
-#include "app/run_recording.h"
+#include "files/run_recording.h"
 
 #include <unistd.h>
 
@@ -8,14 +8,14 @@
 #include <memory>
 #include <string_view>
 
-#include "app/exit_status.h"
-#include "app/run_files.h"
 #include "calc/run_moments.h"
 #include "console/input_wait.h"
 #include "console/question_hook.h"
 #include "console/screen.h"
+#include "files/exit_status.h"
+#include "files/run_files.h"
+#include "files/snapshot_file.h"
 #include "platform/renderer.h"
-#include "platform/snapshot_file.h"
 
 namespace {
 

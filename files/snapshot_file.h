@@ -11,7 +11,7 @@
 //   == end by F10 or Ctrl+Break, section 1
 //
 // The file's first snapshot adds the version and the local date and time.
-// Each snapshot is one write of an AppendFile (platform/append_file.h), so
+// Each snapshot is one write of an AppendFile (files/append_file.h), so
 // what the screen showed is in the file even when the program is killed a
 // moment later, and two programs recording into one file never mix their
 // lines. A write that fails is not tried again: the run goes on (the screen
@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "console/screen.h"
-#include "platform/append_file.h"
+#include "files/append_file.h"
 
 class SnapshotFile {
 public:
