@@ -80,26 +80,6 @@ ReadEnd readAtMost(int fd, std::size_t most, std::string& contents) {
     }
 }
 
-// Which file a descriptor is open on, as the system tells them apart.
-struct FileIdentity {
-    unsigned long long device = 0, file = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityOf(int fd) {
-#ifdef _WIN32
-    BY_HANDLE_FILE_INFORMATION info;
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-#else
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-#endif
-}
-
 // The answers to replay, read whole (up to the most a replay reads); `fd`
 // stays open for the comparison.
 bool readReplay(int& fd) {
@@ -128,22 +108,10 @@ bool readReplay(int& fd) {
     return true;
 }
 
-bool sameFile(int a, int b) {
-    const auto first = identityOf(a), second = identityOf(b);
-    return first && second && *first == *second;
-}
-
-// An ordinary file, which emptying the saved answers would cut (a pipe, a
-// terminal or the null device has nothing to lose).
-bool isOrdinaryFile(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The file to save into: opened without truncating it, compared with the
 // replayed one and with the record (which is never emptied), and only then
 // emptied.
-bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
+bool openSave(int replayFd, int recordFd, const std::string& recordPath, bool interactive) {
     saveFd = AppendFile::open(savePath);
     if (saveFd < 0) {
         reportFileError("open", "the file for the saved answers", savePath, errno);
@@ -159,6 +127,7 @@ bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
                      printableName(recordPath).c_str(), printableName(savePath).c_str());
         return false;
     }
+    if (!mayWriteRunFile(saveFd, "--save-answers", savePath, interactive)) return false;
     if (!AppendFile::truncate(saveFd, savePath)) {
         reportFileError("empty", "the file for the saved answers", savePath, errno);
         return false;
@@ -198,7 +167,7 @@ std::string misfitText(const AnswersReplay::Misfit& m) {
 }  // namespace
 
 bool openAnswers(const std::string& replayFile, const std::string& saveFile, int recordFd,
-                 const std::string& recordPath) {
+                 const std::string& recordPath, bool interactive) {
     // A host that runs the program again (the page) starts each run afresh.
     replayAnswersFrom(nullptr);
     saveAnswersInto(nullptr);
@@ -211,7 +180,15 @@ bool openAnswers(const std::string& replayFile, const std::string& saveFile, int
     if (replayPath.empty() && savePath.empty()) return true;
     int replayFd = -1;
     bool opened = replayPath.empty() || readReplay(replayFd);
-    if (opened && !savePath.empty()) opened = openSave(replayFd, recordFd, recordPath);
+    // The record would add its snapshots to the answers, which then no
+    // longer fit at their next replay.
+    if (opened && replayFd >= 0 && recordFd >= 0 && (isOrdinaryFile(recordFd) || isTerminal(recordFd)) &&
+        sameFile(replayFd, recordFd)) {
+        std::fprintf(stderr, "pipehead: --answers '%s' and --record '%s' are the same file\n",
+                     printableName(replayPath).c_str(), printableName(recordPath).c_str());
+        opened = false;
+    }
+    if (opened && !savePath.empty()) opened = openSave(replayFd, recordFd, recordPath, interactive);
     if (replayFd >= 0) ::close(replayFd);
     return opened;
 }

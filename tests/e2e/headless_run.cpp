@@ -42,6 +42,16 @@ ProgramRun runHeadless(const Launch& launch) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
+        if (!launch.inputFile.empty()) {
+            const int fd = ::open(launch.inputFile.c_str(), O_RDONLY);
+            if (fd < 0 || ::dup2(fd, 0) < 0) ::_exit(126);
+            ::close(fd);
+        }
+        if (!launch.outputFile.empty()) {
+            const int fd = ::open(launch.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(126);
+            ::close(fd);
+        }
         for (int fd : launch.closed) ::close(fd);
         if (launch.fileSizeLimit > 0) {
             const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), RLIM_INFINITY};

@@ -21,6 +21,10 @@ struct Launch {
     mode_t umask = 022;
     unsigned long long fileSizeLimit = 0;      // bytes the program may write into a file (0: no limit)
     unsigned long long addressSpaceLimit = 0;  // bytes of address space the program may have (0: no limit)
+    // Standard input read from this file instead of `input` (< FILE), and
+    // standard output written into this one (> FILE: created or emptied
+    // before the program starts); empty: the pipes.
+    std::string inputFile{}, outputFile{};
 };
 
 // The program with `input` on standard input (a pipe, closed after it);
