@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <optional>
 
@@ -62,19 +63,32 @@ private:
     bool standIn_[STDERR_FILENO + 1] = {};
 };
 
-// Which file a descriptor is open on, as the system tells them apart.
+// Which file a descriptor is open on, as the system tells them apart: the
+// device (volume) and the file on it. A device of 0 is one the system did
+// not tell (Wine gives none for standard handles inherited from Unix): the
+// file alone then counts.
 struct FileIdentity {
     unsigned long long device = 0, file = 0;
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileIdentity& other) const {
+        return file == other.file && (device == other.device || device == 0 || other.device == 0);
+    }
 };
 
 std::optional<FileIdentity> identityOf(int fd) {
 #ifdef _WIN32
-    BY_HANDLE_FILE_INFORMATION info;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info))
+        return FileIdentity{info.dwVolumeSerialNumber,
+                            (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    // Where that is refused (a standard handle under Wine), the file's id:
+    // its low 64 bits are the file index.
+    FILE_ID_INFO id;
+    if (!GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) return std::nullopt;
+    unsigned long long file = 0;
+    std::memcpy(&file, id.FileId.Identifier, sizeof file);
+    return FileIdentity{id.VolumeSerialNumber, file};
 #else
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
@@ -90,8 +104,8 @@ bool sameTerminal(int a, int b) {
 #ifdef _WIN32
     return true;
 #else
-    struct stat first {
-    }, second{};
+    struct stat first {};
+    struct stat second {};
     if (::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_rdev == second.st_rdev) return true;
     const pid_t session = ::tcgetsid(a);
     return session != -1 && session == ::tcgetsid(b);

@@ -28,21 +28,42 @@ TEST(RunFiles, AreRefusedAsTheFileOfStandardInputOrOutput) {
         std::string message;
     };
     const Case cases[] = {
-        {"--save-answers F < F", {"--save-answers", file}, true, false,
+        {"--save-answers F < F",
+         {"--save-answers", file},
+         true,
+         false,
          "pipehead: --save-answers '" + file + "' is standard input, where the keys come from\n"},
-        {"--save-answers LINK < F", {"--save-answers", link}, true, false,
+        {"--save-answers LINK < F",
+         {"--save-answers", link},
+         true,
+         false,
          "pipehead: --save-answers '" + link + "' is standard input, where the keys come from\n"},
-        {"--record F < F", {"--record", file}, true, false,
+        {"--record F < F",
+         {"--record", file},
+         true,
+         false,
          "pipehead: --record '" + file + "' is standard input, where the keys come from\n"},
-        {"--save-answers F > F", {"--save-answers", file}, false, true,
+        {"--save-answers F > F",
+         {"--save-answers", file},
+         false,
+         true,
          "pipehead: --save-answers '" + file + "' is standard output, where the final screen goes\n"},
-        {"--record F > F", {"--record", file}, false, true,
+        {"--record F > F",
+         {"--record", file},
+         false,
+         true,
          "pipehead: --record '" + file + "' is standard output, where the final screen goes\n"},
-        {"--record /dev/stdout > F", {"--record", "/dev/stdout"}, false, true,
+        {"--record /dev/stdout > F",
+         {"--record", "/dev/stdout"},
+         false,
+         true,
          "pipehead: --record '/dev/stdout' is standard output, where the final screen goes\n"},
         // The record would add its snapshots to the answers, which would
         // no longer fit at their next replay.
-        {"--answers F --record F", {"--answers", file, "--record", link}, false, false,
+        {"--answers F --record F",
+         {"--answers", file, "--record", link},
+         false,
+         false,
          "pipehead: --answers '" + file + "' and --record '" + link + "' are the same file\n"},
     };
     for (const Case& c : cases) {
@@ -110,13 +131,20 @@ TEST(RunFiles, AreRefusedAsTheTerminalDrawnOn) {
     };
     const Case cases[] = {
         {"--record /dev/tty", {"--record", "/dev/tty"}, "", "pipehead: --record '/dev/tty' " + drawnOn},
-        {"--save-answers /dev/tty", {"--save-answers", "/dev/tty"}, "", "pipehead: --save-answers '/dev/tty' " + drawnOn},
+        {"--save-answers /dev/tty",
+         {"--save-answers", "/dev/tty"},
+         "",
+         "pipehead: --save-answers '/dev/tty' " + drawnOn},
         {"--record /dev/stdout", {"--record", "/dev/stdout"}, "", "pipehead: --record '/dev/stdout' " + drawnOn},
-        {"--save-answers /dev/stdin", {"--save-answers", "/dev/stdin"}, "",
+        {"--save-answers /dev/stdin",
+         {"--save-answers", "/dev/stdin"},
+         "",
          "pipehead: --save-answers '/dev/stdin' " + drawnOn},
         // Drawn on the controlling terminal; standard output is the file.
         {"--record /dev/tty > F", {"--record", "/dev/tty"}, screen, "pipehead: --record '/dev/tty' " + drawnOn},
-        {"--save-answers F > F", {"--save-answers", screen}, screen,
+        {"--save-answers F > F",
+         {"--save-answers", screen},
+         screen,
          "pipehead: --save-answers '" + screen + "' is standard output, where the final screen goes"},
     };
     for (const Case& c : cases) {
@@ -155,8 +183,9 @@ TEST(RunFiles, AreRefusedAsTheTerminalDrawnOn) {
     ASSERT_TRUE(s.waitForText(4, 1, "Pipe ID (inches)? ")) << s.screenDump();
     s.send(std::string(xterm::kCtrlBreak));
     EXPECT_EQ(s.waitForEnd().status, 0);
-    EXPECT_TRUE(other.waitUntil([&] { return other.output().find("== end by F10 or Ctrl+Break") != std::string::npos; }))
-        << other.output();
+    EXPECT_TRUE(other.waitUntil([&] {
+        return other.output().find("== end by F10 or Ctrl+Break") != std::string::npos;
+    })) << other.output();
 }
 
 }  // namespace
