@@ -22,6 +22,7 @@ constexpr std::size_t kEntryCapacity = 255;
 struct EntryLine {
     char chars[kEntryCapacity];
     std::size_t length = 0;
+    bool editing = false;  // between the prompt and its Enter
     std::string_view text() const { return std::string_view(chars, length); }
 };
 EntryLine entryLine;
@@ -83,6 +84,11 @@ void handleKeystroke(Keystroke key) {
 // last one, Enter, is presented by the caller together with the line end.
 void editLine() {
     entryLine.length = 0;
+    // Over also when the program ends inside the entry.
+    struct Editing {
+        Editing() { entryLine.editing = true; }
+        ~Editing() { entryLine.editing = false; }
+    } editing;
     const bool wasHidden = !theScreen.cursorVisible;
     theScreen.cursorVisible = true;
     presentScreen();  // the prompt, with the cursor after it
@@ -123,5 +129,7 @@ std::string inputText(std::string_view prompt) {
     std::size_t pos = 0;
     return parseTextItem(entryLine.text(), pos);
 }
+
+bool entryIsEmpty() { return entryLine.editing && entryLine.length == 0; }
 
 bool textEquals(std::string_view a, std::string_view b) { return a.size() == b.size() && a == b; }
