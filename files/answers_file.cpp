@@ -1,6 +1,7 @@
 #include "files/answers_file.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "console/question_hook.h"
 #include "console/supplied_keys.h"
