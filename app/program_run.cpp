@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "calc/friction_law.h"
 #include "calc/run_state.h"
 #include "console/console.h"
 #include "console/display.h"
@@ -16,9 +17,7 @@
 #include "console/screen.h"
 #include "files/exit_status.h"
 #include "files/file_size_limit.h"
-#include "files/run_answers.h"
 #include "files/run_files.h"
-#include "files/run_recording.h"
 #include "platform/headless/headless.h"
 #include "platform/renderer.h"
 #include "platform/write_all.h"
@@ -88,8 +87,7 @@ int runProgram() {
         initConsole();
         runCalculator();
     } catch (const ProgramEnd& end) {
-        recordProgramEnd(end.status);
-        answersAtProgramEnd(end.status);
+        runFilesAtProgramEnd(end.status);
         return end.status;
     }
 }
@@ -146,6 +144,7 @@ int runHeadless(int inFd) {
 namespace {
 
 int runWithFiles(const CommandLine& line, bool interactive, const std::function<int()>& run) {
+    setFrictionLaw(line.friction);
     if (!openRunFiles(line, interactive)) return kBadArguments;
     startRunFiles();
     return finishRunFiles(run());

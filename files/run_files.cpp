@@ -16,6 +16,8 @@
 #include <deque>
 #include <optional>
 
+#include "calc/run_moments.h"
+#include "files/report_files.h"
 #include "files/run_answers.h"
 #include "files/run_recording.h"
 
@@ -168,17 +170,31 @@ bool mayWriteRunFile(int fd, std::string_view option, const std::string& path, b
 bool openRunFiles(const CommandLine& line, bool interactive) {
     const StandInsForClosedDescriptors standIns;
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return false;
-    return openAnswers(line.answersPath, line.saveAnswersPath, recordingDescriptor(), line.recordPath, interactive);
+    if (!openAnswers(line.answersPath, line.saveAnswersPath, recordingDescriptor(), line.recordPath, interactive))
+        return false;
+    return openReports(line);
 }
 
 void startRunFiles() {
     startRecording();
     startAnswers();
+    startReports();
+    setMomentListener([](RunMoment moment) {
+        recordMoment(moment);
+        reportMoment(moment);
+    });
+}
+
+void runFilesAtProgramEnd(int status) {
+    setMomentListener(nullptr);
+    recordProgramEnd(status);
+    answersAtProgramEnd(status);
+    reportProgramEnd(status);
 }
 
 int finishRunFiles(int status) {
     if (noticeHolder && !noticeTexts.empty()) noticeHolder(nullptr);  // told here, once
-    return finishAnswers(finishRecording(status));
+    return finishReports(finishAnswers(finishRecording(status)));
 }
 
 void setEndNoticeHolder(EndNoticeHolder holder) { noticeHolder = holder; }

@@ -1,6 +1,7 @@
 // The files a run was asked for on the command line: the record (--record,
-// files/run_recording.h) and the answers (--answers and --save-answers,
-// files/run_answers.h). They are opened before anything is drawn, are fed
+// files/run_recording.h), the answers (--answers and --save-answers,
+// files/run_answers.h) and the reports (--report, files/report_files.h).
+// They are opened before anything is drawn, are fed
 // while the program runs, and have their say in the exit status at the end:
 // an error report's number or a signal's status first, then 3 (a failed
 // write), then 4 (answers that do not fit).
@@ -34,8 +35,13 @@ bool isOrdinaryFile(int fd);
 // A terminal (on Windows, the console).
 bool isTerminal(int fd);
 
-// Feeds them from now on (the locale set: the record's glyphs follow it).
+// Feeds them from now on (the locale set: the record's glyphs follow it):
+// the run's moments go to the record and the reports.
 void startRunFiles();
+// The end of the program with `status` (not after a signal): the record's
+// last snapshot, the answer held back at F10 dropped (or written after an
+// error report), the reports' last write.
+void runFilesAtProgramEnd(int status);
 // The status of the run after what the files have to say, each message told
 // on standard error.
 int finishRunFiles(int status);

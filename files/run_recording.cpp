@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "calc/friction_law.h"
 #include "calc/run_moments.h"
 #include "console/input_wait.h"
 #include "console/question_hook.h"
@@ -24,11 +25,6 @@ int recordFd = -1;
 std::unique_ptr<SnapshotFile> record;
 std::string pendingCaption;  // of the moment whose question comes next
 
-// A moment's snapshot is the screen once its question waits for the answer.
-void onMoment(RunMoment moment) {
-    if (moment != RunMoment::kSectionStarts) pendingCaption = momentCaption(moment);
-}
-
 void onQuestion(std::string_view) {
     if (pendingCaption.empty()) return;
     record->snapshot(pendingCaption, theScreen);
@@ -41,6 +37,11 @@ std::string recordName() {
 }
 
 }  // namespace
+
+// A moment's snapshot is the screen once its question waits for the answer.
+void recordMoment(RunMoment moment) {
+    if (record && moment != RunMoment::kSectionStarts) pendingCaption = momentCaption(moment);
+}
 
 bool openRecording(const std::string& path, bool interactive) {
     recordPath = path;
@@ -70,15 +71,15 @@ int recordingDescriptor() { return recordFd; }
 void startRecording() {
     if (recordFd < 0) return;
     record = std::make_unique<SnapshotFile>(recordFd, localeIsUtf8());
+    if (frictionLaw() != FrictionLaw::kOnePass)
+        record->noteInFirstCaption("friction " + std::string(frictionLawName(frictionLaw())));
     record->whenAWriteFails([](int error) { keepEndNotice(cannotWriteMessage(recordName(), error)); });
-    setMomentListener(onMoment);
     setQuestionHook(onQuestion);
 }
 
 void recordProgramEnd(int status) {
     if (!record) return;
     setQuestionHook(nullptr);
-    setMomentListener(nullptr);
     record->snapshot(endCaption(status, inputEnded()), theScreen);
     record->finish();
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "calc/run_moments.h"
+
 // Opens the record `path` ("-": standard output, for a headless run only);
 // openRunFiles keeps it off the standard descriptors. False, with a message
 // on standard error naming the file and the reason, when it cannot be had.
@@ -17,6 +19,10 @@ bool openRecording(const std::string& path, bool interactive);
 
 // The descriptor the record is written to, -1 when there is none.
 int recordingDescriptor();
+
+// A moment of the run (the run's files hand it on, files/run_files.h): its
+// snapshot is taken once its question waits.
+void recordMoment(RunMoment moment);
 
 // Snapshots at the questions from now on (the locale set: the glyphs follow it).
 void startRecording();
