@@ -580,6 +580,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // run's or a link's text), under `name`, which a message about them then
   // names; a run that is on ends first.
   function replayAnswers(name, data) {
+    // A text as a file's bytes, bounded as a loaded file is (see loadAnswers).
+    if (typeof data === 'string')
+      data = new TextEncoder().encode(data).subarray(0, Module._pipehead_most_replayed_bytes() + 1);
     try { FS.mkdir('/loaded'); } catch (e) { /* made by an earlier load */ }
     FS.chdir('/loaded');
     page.replayPath = name.replace(/[\/\x00-\x1f]/g, '_') || 'answers.txt';
@@ -597,7 +600,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function loadAnswers(file) {
     var reader = new FileReader();
     reader.onload = function () { replayAnswers(file.name, new Uint8Array(reader.result)); };
-    reader.readAsArrayBuffer(file);
+    // No more than a replay reads, and one byte more: the program refuses a
+    // larger file itself (status 2, and its message), and the page never
+    // holds the rest of it.
+    reader.readAsArrayBuffer(file.slice(0, Module._pipehead_most_replayed_bytes() + 1));
   }
 
   // --- the run kept between visits, and links with its answers ---
