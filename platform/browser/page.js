@@ -622,7 +622,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var LINK_START = '#answers=';
   var LINK_MOST = 2 * 1024 * 1024;  // the longest address Chromium opens
   // A page opened from a file has its path in its address, so in a link.
-  var FILE_LINK_NOTE = 'Links to a file open on this machine only.';
+  var FILE_LINK_NOTE = 'A link to a file opens on this machine only.';
   var keptSize = 0;     // the size of this run's answers last kept (0: none yet)
   var keeping = true;   // false after Forget, or when storage refused them, until the next run
   var resumeEl, forgetEl, linkNoteEl;
@@ -733,7 +733,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     resumeEl = document.getElementById('resume');
     forgetEl = document.getElementById('forget');
     linkNoteEl = document.getElementById('link-note');
-    if (location.protocol === 'file:') linkNoteEl.textContent = FILE_LINK_NOTE;
+    // Said beside the button when a link is made, and by the button itself
+    // to a pointer over it and to a screen reader (the row of buttons keeps
+    // to one line where it can).
+    if (location.protocol === 'file:') document.getElementById('copy-link').title = FILE_LINK_NOTE;
     resumeEl.addEventListener('click', resume);
     forgetEl.addEventListener('click', forget);
     document.getElementById('copy-link').addEventListener('click', copyLink);

@@ -576,6 +576,8 @@ test('"Copy link" gives the page\'s address with the answers; the link replays t
   await page.evaluate(() => {
     navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); };
   });
+  assert.match(await page.$eval('#copy-link', (b) => b.title), /this machine only/,
+               'the button says a file\'s link is local');
   await page.click('#copy-link');
   const link = await page.evaluate(() => window.copied);
   assert.ok(link.startsWith(`${pageUrl}#answers=`), link.slice(0, 200));
