@@ -455,7 +455,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
                 screenEl.offsetWidth > document.documentElement.clientWidth;
   }
 
+  // The plot below the screen is not counted in the room: the page scrolls
+  // down to it rather than shrinking the screen.
   function fitToWindow() {
+    var figures = document.getElementById('figures');
+    figures.style.display = 'none';
+    fitScreenToWindow();
+    figures.style.display = '';
+  }
+
+  function fitScreenToWindow() {
     fitRatio = window.devicePixelRatio || 1;
     var probe = document.createElement('span');
     probe.className = 'probe';
