@@ -549,6 +549,10 @@ test('a run that did not end is offered after a reload and resumed as it was; an
   await page.click('#resume');
   assert.equal(await replayedInto(page, before.screen), before.screen, 'the resumed run\'s screen');
   assert.equal(await shown(page, '#resume'), false);
+  // What the replay passed is read aloud where it stops: the first
+  // section's results, then the question it waits at.
+  const live = await page.$$eval('#live div', (lines) => lines.map((l) => l.textContent));
+  assert.deepEqual(live.slice(-2), ['Section Head Loss (ft)=  17.82378', 'Length (feet)?']);
   const resumed = await download(page, '#save-answers', 'answers');
   assert.equal(withoutHeader(resumed), withoutHeader(before.answers), 'the resumed run\'s answers');
 
