@@ -13,8 +13,6 @@
 
 #include "app/command_line.h"
 #include "app/program_run.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
 #include "platform/browser/browser_host.h"
 
 namespace {
@@ -23,14 +21,11 @@ namespace {
 constexpr const char* kRecordPath = "/pipehead-record.txt";
 constexpr const char* kSavedAnswersPath = "/pipehead-answers.txt";
 
-// A new run starts as a new program would: no keys left over, a blank
-// screen, an empty record and answers file (the files a command line would
-// name), and the answers to replay when the page has loaded some (their
-// path; empty for none).
-CommandLine prepareRun(const std::string& replayPath) {
-    discardQueuedKeystrokes();
-    emptyOneKeyBuffer();
-    theScreen = Screen{};
+// The command line of a run: the files a command line would name, the
+// record emptied first, and the answers to replay when the page has loaded
+// some (their path; empty for none). Everything else a run starts from
+// (the console, the run, the files) the runner makes fresh for each run.
+CommandLine commandLineOfRun(const std::string& replayPath) {
     ::unlink(kRecordPath);
     CommandLine line;
     line.recordPath = kRecordPath;
@@ -69,7 +64,6 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
 
 int main() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    BrowserHost page;
     std::string replayPath;
-    for (;;) replayPath = waitForNextRun(runAsAsked(prepareRun(replayPath), page));
+    for (;;) replayPath = waitForNextRun(runAsAsked(commandLineOfRun(replayPath), thePage()));
 }

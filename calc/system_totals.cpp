@@ -9,7 +9,7 @@ using namespace numeric;
 
 namespace {
 
-RunState& rs = runState;
+RunState& rs() { return runState(); }
 
 // An efficiency typed above 1 is a percentage (80 means 0.8); one of 1 or
 // less is a fraction already and is used as typed. The comparison is a step
@@ -25,45 +25,46 @@ Ext efficiencyFraction(StepPositions position, float typed) {
 void showSystemTotals() {
     computeVelocity();  // gpm and pipeIdIn are still the last section's
     step(steps::kVelocityHead);
-    assign(rs.velocityHeadFt, div(sq(ext(rs.velocityFps)) - sq(ext(rs.firstVelocityFps)), single(64.4f)));
+    assign(rs().velocityHeadFt, div(sq(ext(rs().velocityFps)) - sq(ext(rs().firstVelocityFps)), single(64.4f)));
     step(steps::kShowVelocityHead);
-    showResult(13, "Velocity head (ft)=", rs.velocityHeadFt);
+    showResult(13, "Velocity head (ft)=", rs().velocityHeadFt);
     step(steps::kAddVelocityHead);
-    assign(rs.sectionHeadLossFt, ext(rs.velocityHeadFt) + ext(rs.sectionHeadLossFt));
+    assign(rs().sectionHeadLossFt, ext(rs().velocityHeadFt) + ext(rs().sectionHeadLossFt));
     step(steps::kShowTotalHeadLoss);
-    showResult(14, "Total head loss (ft)=", rs.totalHeadLossFt);
+    showResult(14, "Total head loss (ft)=", rs().totalHeadLossFt);
     step(steps::kSystemPsi);
-    assign(rs.systemPsi, div(ext(rs.densityLbFt3) * ext(rs.totalHeadLossFt), exact(144)));
+    assign(rs().systemPsi, div(ext(rs().densityLbFt3) * ext(rs().totalHeadLossFt), exact(144)));
     step(steps::kShowSystemPsi);
-    showResult(15, "System delta (psi)=", rs.systemPsi);
+    showResult(15, "System delta (psi)=", rs().systemPsi);
 }
 
 // The pump lifts the whole run's head plus the velocity head between its
 // first and last section.
 void computePumpPower() {
-    const Ext pumpEff = efficiencyFraction(steps::kPumpEfficiency, rs.pumpEffPct);
-    const Ext motorEff = efficiencyFraction(steps::kMotorEfficiency, rs.motorEffPct);
+    const Ext pumpEff = efficiencyFraction(steps::kPumpEfficiency, rs().pumpEffPct);
+    const Ext motorEff = efficiencyFraction(steps::kMotorEfficiency, rs().motorEffPct);
     step(steps::kHorsepower);
-    assign(rs.horsepower, div((ext(rs.totalHeadLossFt) + ext(rs.velocityHeadFt)) * ext(rs.gpm) * ext(rs.densityLbFt3),
-                              pumpEff * exact(247000) * motorEff));
+    assign(rs().horsepower,
+           div((ext(rs().totalHeadLossFt) + ext(rs().velocityHeadFt)) * ext(rs().gpm) * ext(rs().densityLbFt3),
+               pumpEff * exact(247000) * motorEff));
     step(steps::kShowHorsepower);
-    showResult(19, "Horsepower=", rs.horsepower);
+    showResult(19, "Horsepower=", rs().horsepower);
     step(steps::kKwLoad);
-    assign(rs.kwLoad, single(0.746f) * ext(rs.horsepower));
+    assign(rs().kwLoad, single(0.746f) * ext(rs().horsepower));
     step(steps::kShowKwLoad);
-    showResult(20, "Kw load=", rs.kwLoad);
+    showResult(20, "Kw load=", rs().kwLoad);
 }
 
 // The elevation part of the run's head stays as it is; the rest is scaled
 // with the square of the flow ratio. gpm stays the last section's flow.
 void estimateNewFlow() {
     step(steps::kApproxHead);
-    assign(rs.approxDynHead,
-           div(sq(ext(rs.newGpm)) * (ext(rs.totalHeadLossFt) - ext(rs.totalElevFt)), sq(ext(rs.gpm))));
+    assign(rs().approxDynHead,
+           div(sq(ext(rs().newGpm)) * (ext(rs().totalHeadLossFt) - ext(rs().totalElevFt)), sq(ext(rs().gpm))));
     step(steps::kShowApproxHead);
-    showResult(22, "Approx head loss=", ext(rs.totalElevFt) + ext(rs.approxDynHead));
+    showResult(22, "Approx head loss=", ext(rs().totalElevFt) + ext(rs().approxDynHead));
     step(steps::kApproxPsi);
-    assign(rs.approxPsi, div(ext(rs.densityLbFt3) * (ext(rs.totalElevFt) + ext(rs.approxDynHead)), exact(144)));
+    assign(rs().approxPsi, div(ext(rs().densityLbFt3) * (ext(rs().totalElevFt) + ext(rs().approxDynHead)), exact(144)));
     step(steps::kShowApproxPsi);
-    showResult(23, "System delta (psi)=", rs.approxPsi);
+    showResult(23, "System delta (psi)=", rs().approxPsi);
 }

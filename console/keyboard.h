@@ -1,6 +1,7 @@
 // The keyboard queue between the key interception and the calculator, and
-// the console's one-key buffer. Both live on the calculator's thread: a
-// host's wait (console/host.h) reads the keys and intercepts them there.
+// the console's one-key buffer, both of the current console. Both live on
+// the calculator's thread: a host's wait (console/host.h) reads the keys and
+// intercepts them there.
 //
 // The queue is bounded by its reader, not by a refusal: a host reads no
 // more keys while kKeyQueueLimit keystrokes wait, and reads at most

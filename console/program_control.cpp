@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_observer.h"
 #include "console/display.h"
 #include "console/float_fault.h"
 #include "console/input_wait.h"
@@ -11,17 +12,18 @@
 #include "console/supplied_keys.h"
 #include "console/traps.h"
 
+std::atomic<Console*> currentConsole{nullptr};
+
 namespace {
 
-int stepPosition = 0;
-void (*runStateReset)() = nullptr;
-
 [[noreturn]] void endWithStatus(int status) {
+    Console& c = console();
     // The cursor comes back as it was when the program started: shown.
-    theScreen.cursorVisible = true;
+    c.screen.cursorVisible = true;
     presentScreen();
     finishDisplay();
     stopIntercepting();
+    if (c.observer) c.observer->programEnds(status, c.endOfInput, c.screen);
     throw ProgramEnd{status};
 }
 
@@ -29,9 +31,9 @@ void (*runStateReset)() = nullptr;
 std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
 void resetControlState() {
-    resetTraps();
+    clearTraps();
     emptyOneKeyBuffer();
-    if (runStateReset) runStateReset();
+    if (auto reset = console().resetRunState) reset();
     clearFloatFault();
 }
 
@@ -50,8 +52,7 @@ void enableFunctionKey(int keyNumber) {
     if (!armTrap(keyNumber)) runError(kFaultInvalid);
 }
 
-void markStep(int position) { stepPosition = position; }
-void setRunStateReset(void (*reset)()) { runStateReset = reset; }
+void markStep(int position) { console().stepPosition = position; }
 
 void honourBreakRequest() {
     if (!takeBreakRequest()) return;
@@ -65,11 +66,12 @@ void endProgram() { endWithStatus(0); }
 
 void runError(int number) {
     clearFloatFault();
-    theScreen.cursorVisible = true;
-    theScreen.currentAttribute = CellAttribute{};
+    Screen& screen = theScreen();
+    screen.cursorVisible = true;
+    screen.currentAttribute = CellAttribute{};
     screenLineEnd();
     std::string report = "Error" + signedNumber(number);
-    if (stepPosition != 0) report += " at pgm-ctr:" + signedNumber(stepPosition);
+    if (const int position = console().stepPosition; position != 0) report += " at pgm-ctr:" + signedNumber(position);
     screenWriteRun(report);
     // The error number is the exit status, so a failed run never reports success.
     endWithStatus(number);
@@ -85,12 +87,14 @@ void clearAndRestart() {
 }
 
 void initConsole() {
-    theScreen.currentAttribute = CellAttribute{};
-    theScreen.cursorVisible = false;
-    theScreen.wrapPending = false;
+    Console& c = console();
+    c.screen.currentAttribute = CellAttribute{};
+    c.screen.cursorVisible = false;
+    c.screen.wrapPending = false;
     presentScreen();
-    stepPosition = 0;
+    c.stepPosition = 0;
     clearAndRestart();
+    if (c.observer) c.observer->consoleStarted();
 }
 
 bool keyAvailable() {

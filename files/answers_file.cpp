@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "console/question_hook.h"
 #include "console/supplied_keys.h"
 #include "platform/cp437.h"
 
@@ -64,18 +63,6 @@ bool codesOfAnswer(std::string_view answer, std::string& codes) {
         codes += static_cast<char>(code);
     }
     return true;
-}
-
-AnswersReplay* hookedReplay = nullptr;
-AnswersSaver* hookedSaver = nullptr;
-
-void supplyAnswer(std::string_view prompt) {
-    if (!hookedReplay) return;
-    if (const auto codes = hookedReplay->answerFor(prompt)) supplyKeystrokes(*codes);
-}
-
-void saveAnswer(std::string_view prompt, std::string_view entry) {
-    if (hookedSaver) hookedSaver->answered(prompt, entry);
 }
 
 }  // namespace
@@ -148,14 +135,16 @@ std::optional<std::string> AnswersReplay::answerFor(std::string_view prompt) {
     return match.codes;
 }
 
-void replayAnswersFrom(AnswersReplay* replay) {
-    hookedReplay = replay;
-    setAnswerSupplier(replay ? supplyAnswer : nullptr);
+void AnswersListener::consoleStarted() {
     // The help screen is the first to take a key; it is left as if one was pressed.
-    if (replay && replay->hasAnswers()) supplyKeystrokes(" ");
+    if (replay_ && replay_->hasAnswers()) supplyKeystrokes(" ");
 }
 
-void saveAnswersInto(AnswersSaver* saver) {
-    hookedSaver = saver;
-    setAnswerHook(saver ? saveAnswer : nullptr);
+void AnswersListener::answerWanted(std::string_view prompt) {
+    if (!replay_) return;
+    if (const auto codes = replay_->answerFor(prompt)) supplyKeystrokes(*codes);
+}
+
+void AnswersListener::answerGiven(std::string_view prompt, std::string_view entry) {
+    if (saver_) saver_->answered(prompt, entry);
 }

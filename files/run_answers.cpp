@@ -15,20 +15,13 @@
 #include <optional>
 #include <string_view>
 
-#include "files/answers_file.h"
 #include "files/exit_status.h"
-#include "files/run_files.h"
+#include "files/run_answers.h"
 #ifdef _WIN32
 #include "platform/windows/error_codes.h"
 #endif
 
 namespace {
-
-std::string replayPath, savePath;
-std::unique_ptr<AnswersReplay> replay;
-std::unique_ptr<AnswersSaver> saver;
-int saveFd = -1;
-std::string misfitMessage;
 
 #ifdef _WIN32
 constexpr int kReadFlags = O_RDONLY | O_BINARY;
@@ -77,8 +70,25 @@ std::optional<FileIdentity> identityOf(int fd) {
 #endif
 }
 
+bool sameFile(int a, int b) {
+    const auto first = identityOf(a), second = identityOf(b);
+    return first && second && *first == *second;
+}
+
+// An ordinary file, which emptying the saved answers would cut (a pipe, a
+// terminal or the null device has nothing to lose).
+bool isOrdinaryFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The text of a line or a question as a message quotes it.
+std::string quoted(std::string_view text) { return '"' + printableName(text) + '"'; }
+
+}  // namespace
+
 // The answers to replay, read whole; `fd` stays open for the comparison.
-bool readReplay(int& fd) {
+bool RunAnswers::readReplay(int& fd) {
     fd = ::open(replayPath.c_str(), kReadFlags);
 #ifdef _WIN32
     if (fd < 0 && _doserrno != 0) errno = errnoOfFailedOpen(replayPath.c_str(), _doserrno);
@@ -92,22 +102,10 @@ bool readReplay(int& fd) {
     return true;
 }
 
-bool sameFile(int a, int b) {
-    const auto first = identityOf(a), second = identityOf(b);
-    return first && second && *first == *second;
-}
-
-// An ordinary file, which emptying the saved answers would cut (a pipe, a
-// terminal or the null device has nothing to lose).
-bool isOrdinaryFile(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The file to save into: opened without truncating it, compared with the
 // replayed one and with the record (which is never emptied), and only then
 // emptied.
-bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
+bool RunAnswers::openSave(int replayFd, int recordFd, const std::string& recordPath) {
     saveFd = AppendFile::open(savePath);
     if (saveFd < 0) {
         reportFileError("open", "the file for the saved answers", savePath, errno);
@@ -130,12 +128,9 @@ bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
     return true;
 }
 
-std::string savedName() { return "the saved answers '" + printableName(savePath) + "'"; }
+std::string RunAnswers::savedName() const { return "the saved answers '" + printableName(savePath) + "'"; }
 
-// The text of a line or a question as a message quotes it.
-std::string quoted(std::string_view text) { return '"' + printableName(text) + '"'; }
-
-std::string misfitText(const AnswersReplay::Misfit& m) {
+std::string RunAnswers::misfitText(const AnswersReplay::Misfit& m) const {
     std::string text =
         "pipehead: the answers '" + printableName(replayPath) + "' do not fit at line " + std::to_string(m.line) + ": ";
     switch (m.why) {
@@ -152,17 +147,8 @@ std::string misfitText(const AnswersReplay::Misfit& m) {
     return text;
 }
 
-}  // namespace
-
-bool openAnswers(const std::string& replayFile, const std::string& saveFile, int recordFd,
-                 const std::string& recordPath) {
-    // A host that runs the program again (the page) starts each run afresh.
-    replayAnswersFrom(nullptr);
-    saveAnswersInto(nullptr);
-    replay.reset();
-    saver.reset();
-    saveFd = -1;
-    misfitMessage.clear();
+bool RunAnswers::open(const std::string& replayFile, const std::string& saveFile, int recordFd,
+                      const std::string& recordPath) {
     replayPath = replayFile;
     savePath = saveFile;
     if (replayPath.empty() && savePath.empty()) return true;
@@ -173,23 +159,23 @@ bool openAnswers(const std::string& replayFile, const std::string& saveFile, int
     return opened;
 }
 
-void startAnswers() {
+void RunAnswers::start() {
     if (saveFd >= 0) {
         saver = std::make_unique<AnswersSaver>(saveFd);
-        saver->file().whenAWriteFails([](int error) { keepEndNotice(cannotWriteMessage(savedName(), error)); });
+        saver->file().whenAWriteFails([this](int error) { notices_.keep(cannotWriteMessage(savedName(), error)); });
         saver->start();
-        saveAnswersInto(saver.get());
+        saver_ = saver.get();
     }
     if (replay) {
-        replay->whenItDoesNotFit([] {
+        replay->whenItDoesNotFit([this] {
             misfitMessage = misfitText(*replay->misfit());
-            keepEndNotice(misfitMessage);
+            notices_.keep(misfitMessage);
         });
-        replayAnswersFrom(replay.get());
+        replay_ = replay.get();
     }
 }
 
-int finishAnswers(int status) {
+int RunAnswers::finish(int status) {
     if (saver) saver->file().finish();
     if (saver && saver->file().failed()) {
         reportCannotWrite(savedName(), saver->file().error());

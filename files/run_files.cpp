@@ -7,17 +7,8 @@
 #endif
 
 #include <cerrno>
-#include <cstdio>
-#include <deque>
-
-#include "files/run_answers.h"
-#include "files/run_recording.h"
 
 namespace {
-
-EndNoticeHolder noticeHolder = nullptr;
-// Every text handed to the holder stays alive: a signal may be telling it.
-std::deque<std::string> noticeTexts;
 
 #ifdef _WIN32
 bool descriptorClosed(int fd) { return _get_osfhandle(fd) == -1; }
@@ -59,39 +50,15 @@ private:
 
 }  // namespace
 
-bool openRunFiles(const CommandLine& line, bool interactive) {
+bool RunFiles::open(const RunFileNames& names, bool interactive) {
     const StandInsForClosedDescriptors standIns;
-    if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return false;
-    return openAnswers(line.answersPath, line.saveAnswersPath, recordingDescriptor(), line.recordPath);
+    if (!names.record.empty() && !recording_.open(names.record, interactive)) return false;
+    return answers_.open(names.answers, names.saveAnswers, recording_.descriptor(), names.record);
 }
 
-void startRunFiles() {
-    startRecording();
-    startAnswers();
+void RunFiles::start() {
+    recording_.start();
+    answers_.start();
 }
 
-int finishRunFiles(int status) {
-    if (noticeHolder && !noticeTexts.empty()) noticeHolder(nullptr);  // told here, once
-    return finishAnswers(finishRecording(status));
-}
-
-void setEndNoticeHolder(EndNoticeHolder holder) { noticeHolder = holder; }
-
-void keepEndNotice(const std::string& message) {
-    noticeTexts.push_back((noticeTexts.empty() ? std::string() : noticeTexts.back()) + message);
-    if (noticeHolder) noticeHolder(&noticeTexts.back());
-}
-
-std::string printableName(std::string_view name) {
-    std::string shown;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\%03o", c);
-            shown += escape;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
+int RunFiles::finish(int status) { return answers_.finish(recording_.finish(status)); }

@@ -1,37 +1,52 @@
-// The files a run was asked for on the command line: the record (--record,
-// files/run_recording.h) and the answers (--answers and --save-answers,
-// files/run_answers.h). They are opened before anything is drawn, are fed
-// while the program runs, and have their say in the exit status at the end:
-// an error report's number or a signal's status first, then 3 (a failed
-// write), then 4 (answers that do not fit).
+// The files of one run, asked for on the command line: the record
+// (--record, files/run_recording.h) and the answers (--answers and
+// --save-answers, files/run_answers.h), with the messages they keep for the
+// end (files/end_notices.h). The runner makes one for each run: they are
+// opened before anything is drawn, listen to the run while the program runs
+// (recording() and answers() are observers of the run), and have their say
+// in the exit status at the end: an error report's number or a signal's
+// status first, then 3 (a failed write), then 4 (answers that do not fit).
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "app/command_line.h"
+#include "files/end_notices.h"
+#include "files/run_answers.h"
+#include "files/run_recording.h"
 
-// Opens every file `line` names, each on a descriptor above the standard
-// ones, which stay as they were (a closed one stays closed); false, with a
-// message on standard error naming the file and the reason, when one cannot
-// be had (status 2).
-bool openRunFiles(const CommandLine& line, bool interactive);
-// Feeds them from now on (the locale set: the record's glyphs follow it).
-void startRunFiles();
-// The status of the run after what the files have to say, each message told
-// on standard error.
-int finishRunFiles(int status);
+// The files' names; an empty name: not asked for.
+struct RunFileNames {
+    std::string record;
+    std::string answers;
+    std::string saveAnswers;
+};
 
-// Who keeps the messages for the end while the program runs, for an end by a
-// signal, before finishRunFiles can tell them (a terminal run hands them to
-// its terminating signals' handler): called with all the messages kept so
-// far, which stay alive, each time one is added, and with nullptr once
-// finishRunFiles tells them itself.
-using EndNoticeHolder = void (*)(const std::string* messages);
-void setEndNoticeHolder(EndNoticeHolder holder);
-// A message (a line, its line end included) for the end notice.
-void keepEndNotice(const std::string& message);
+class RunFiles {
+public:
+    RunFiles() : recording_(notices_), answers_(notices_) {}
+    RunFiles(const RunFiles&) = delete;
+    RunFiles& operator=(const RunFiles&) = delete;
 
-// A file's name as a message shows it: control bytes as octal escapes, so a
-// name cannot steer the terminal the message lands on.
-std::string printableName(std::string_view name);
+    // Opens every file named, each on a descriptor above the standard ones,
+    // which stay as they were (a closed one stays closed); false, with a
+    // message on standard error naming the file and the reason, when one
+    // cannot be had (status 2).
+    bool open(const RunFileNames& names, bool interactive);
+    // Fed from now on (the locale set: the record's glyphs follow it).
+    void start();
+    // The status of the run after what the files have to say, each message
+    // told on standard error.
+    int finish(int status);
+
+    RunRecording& recording() { return recording_; }
+    RunAnswers& answers() { return answers_; }
+    // Who holds the end's messages while the program runs, for an end by a
+    // signal before finish() can tell them (a terminal run hands them to its
+    // terminating signals' handler).
+    EndNotices& notices() { return notices_; }
+
+private:
+    EndNotices notices_;
+    RunRecording recording_;
+    RunAnswers answers_;
+};

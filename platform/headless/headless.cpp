@@ -121,7 +121,7 @@ HeadlessHost::HeadlessHost(int inFd) {
     feeder_ = scriptFeeder([bytes](std::uint8_t& byte) { return (*bytes)(byte); });
 }
 
-void HeadlessHost::waitForInput(int) {
+void HeadlessHost::waitForInput() {
     if (!feeder_()) signalInputEnded();
 }
 

@@ -11,7 +11,7 @@
 //   caught by libFuzzer's -timeout;
 // - the cursor and every cell's colours stay in range;
 // - the same bytes run again give the same status and the same screen:
-//   nothing carries over from one run to the next beyond the reset.
+//   nothing carries over from one run to the next.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +26,6 @@
 #include "console/screen.h"
 #include "console/traps.h"
 #include "platform/headless/headless.h"
-#include "tests/console_reset.h"
 #include "tests/feeder_host.h"
 
 namespace {
@@ -56,17 +55,17 @@ Outcome runOnce(const std::uint8_t* data, std::size_t size) {
         return true;
     });
     bool ended = false;
-    screenReset();
-    resetKeyboard();
-    resetTraps();
-    clearFloatFault();
-    setDisplay(&display);
-    setKeyFeeder([&] {
+    FeederHost host;
+    host.feeder = [&] {
         check(!ended, "the feeder was asked again after the input ended");
         ended = !feeder();
         return !ended;
-    });
-    markStep(0);
+    };
+    // A fresh console and run, as the runner makes them for every run.
+    Run run;
+    Console console(&host, &display, nullptr, resetRunState);
+    const CurrentRun currentRun(run);
+    const CurrentConsole currentConsole(console);
 
     Outcome outcome;
     try {
@@ -75,9 +74,7 @@ Outcome runOnce(const std::uint8_t* data, std::size_t size) {
     } catch (const ProgramEnd& end) {
         outcome.status = end.status;
     }
-    setKeyFeeder(nullptr);
-    setDisplay(nullptr);
-    outcome.screen = theScreen;
+    outcome.screen = console.screen;
     return outcome;
 }
 

@@ -11,7 +11,6 @@
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_host.h"
 #include "platform/windows/console_state.h"
-#include "tests/console_reset.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "console/keystroke.h"
 #include "console/traps.h"
 #include "platform/windows/console_host.h"
-#include "tests/console_reset.h"
 
 namespace {
 
