@@ -13,7 +13,8 @@ constexpr std::string_view kHelpText =
     "\n"
     "Keys:\n"
     "  Enter             finishes an entry (an empty entry is 0 or an empty answer)\n"
-    "  Backspace, Left   erase the last character; Esc erases the whole entry\n"
+    "  Backspace, Ctrl+H, Left\n"
+    "                    erase the last character; Esc erases the whole entry\n"
     "  F10               ends the program once the opening help screen has been\n"
     "                    left, after the entry in progress is finished with Enter\n"
     "                    (Shift, Ctrl or Alt with F10 do the same); gnome-terminal\n"
@@ -47,10 +48,11 @@ constexpr std::string_view kHelpText =
     "What is computed: the friction factor is one pass of the Colebrook\n"
     "iteration in natural-log form with the factor 0.86, not a converged\n"
     "solution (2.4 % high for 2.067 in steel at 100 gpm, up to about 25 % high\n"
-    "at low turbulent Reynolds numbers, about 3 % low where a second pass runs).\n"
-    "The water properties fit about 32 to 212 F; the roughness is in feet. An\n"
-    "entry that is not a number is 0, a comma ends a number (1,500 is 1), only\n"
-    "0 ends a list, a negative entry subtracts; answers are lower-case letters.\n"
+    "at low turbulent Reynolds numbers, 1.4 to 3.2 % low where a second pass\n"
+    "runs). The water properties fit about 32 to 212 F; the roughness is in\n"
+    "feet. An entry that is not a number is 0, a comma ends a number (1,500 is\n"
+    "1), only 0 ends a list, a negative entry subtracts; answers are lower-case\n"
+    "letters.\n"
     "\n"
     "Exit status: 0 after F10, Ctrl+Break or the end of the input; 5, 6 or 11\n"
     "after a run-time error report; 1 when the program cannot start; 2 for a\n"
@@ -62,7 +64,10 @@ constexpr std::string_view kHelpText =
     "report's number or a signal's status applies; 4 when the --answers FILE\n"
     "did not fit (after all of those); 128+n when ended by signal n.\n"
     "\n"
-    "The manual page (man pipehead) and the README tell more.\n";
+    "The user's guide, guide.md (in share/doc/pipehead where the program is\n"
+    "installed, docs/ in the source tree), follows a worked run and explains\n"
+    "every question and result; the manual page (man pipehead) and the README\n"
+    "tell more.\n";
 
 }  // namespace
 

@@ -16,8 +16,10 @@ case "$(basename "$deb")" in
 esac
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
-expected=$(printf '%s\n' ./usr/bin/pipehead ./usr/share/doc/pipehead/guide.md ./usr/share/man/man1/pipehead.1.gz)
-[ "$files" = "$expected" ] || fail "holds other files than the program, its manual page and the guide: $files"
+expected=$(printf '%s\n' ./usr/bin/pipehead ./usr/share/doc/pipehead/guide.md ./usr/share/doc/pipehead/worked-run.txt \
+    ./usr/share/man/man1/pipehead.1.gz)
+[ "$files" = "$expected" ] ||
+    fail "holds other files than the program, its manual page, the guide and its answers file: $files"
 
 for field in Package Version Architecture Maintainer Description Depends; do
     [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"

@@ -6,7 +6,9 @@
 #
 # What the guide marks (HTML comments, not shown when it is rendered):
 #   <!-- answers file: NAME -->   the fenced block after it is the answers
-#                                 file NAME, written into a scratch directory
+#                                 file NAME, written into a scratch directory;
+#                                 NAME is shipped next to the guide and must
+#                                 hold the block byte for byte
 #   <!-- the output of: CMD -->   CMD run by sh there (pipehead is BINARY),
 #                                 with status 0; the block after it must be
 #                                 lines that follow each other in its output
@@ -20,9 +22,12 @@
 #   <!-- friction table: ... -->  the table after it is what the friction
 #                                 table script prints
 # and every "*Worked run:*" sum: it must come out as the number after its
-# "=" to the digits shown, and that number must be on a screen shown.
+# "=" to the digits shown, and that number must be on a screen shown; a
+# "*Worked out:*" sum (a figure worked from the screens, not on one) must
+# come out the same way.
 set -euo pipefail
 guide=$(realpath "$1")
+guide_dir=$(dirname "$guide")
 binary=$(realpath "$2")
 friction_table=$(realpath "$3")
 
@@ -62,8 +67,11 @@ contains_lines() {
 }
 
 # Answers files.
-grep -oE '<!-- answers file: [^ ]+ -->' "$guide" | sed -E 's/<!-- answers file: ([^ ]+) -->/\1/' |
-    while read -r name; do block_after "<!-- answers file: $name -->" >"$work/$name"; done
+while read -r name; do
+    block_after "<!-- answers file: $name -->" >"$work/$name"
+    cmp -s "$work/$name" "$guide_dir/$name" ||
+        complain "the answers file $name next to the guide is not the guide's block"
+done < <(grep -oE '<!-- answers file: [^ ]+ -->' "$guide" | sed -E 's/<!-- answers file: ([^ ]+) -->/\1/')
 
 # Outputs shown.
 shown=0
@@ -115,16 +123,24 @@ while IFS= read -r row; do
 done <<<"$table"
 [ "$rows" -gt 0 ] || complain "no error table"
 
-# The worked numbers: sums written with the screen's signs, computed by awk.
-tr '\n' ' ' <"$guide" | sed -E 's/ +/ /g' | grep -oE '\*Worked run:\* [^=]*= [0-9.E+-]*[0-9]' |
-    sed -E 's/^\*Worked run:\* //' >"$work/sums" || true
-[ -s "$work/sums" ] || complain "no worked numbers"
-while IFS= read -r sum; do
+# The worked numbers: sums written with the screen's signs (and ln for the
+# natural logarithm), computed by awk. A result comes out when it is within
+# a millionth of the sum or half a unit of its last digit shown.
+tr '\n' ' ' <"$guide" | sed -E 's/ +/ /g' | grep -oE '\*Worked (run|out):\* [^=]*= [0-9.E+-]*[0-9]' |
+    sed -E 's/^\*Worked (run|out):\* /\1 /' >"$work/sums" || true
+grep -q '^run ' "$work/sums" || complain "no worked numbers"
+while read -r kind sum; do
     result=${sum##*= }
-    expression=$(sed -E 's/ = [^=]*$//; s/×/*/g; s/÷/\//g; s/−/-/g; s/²/^2/g; s/³/^3/g; s/⁴/^4/g' <<<"$sum")
-    LC_ALL=C awk "BEGIN { v = $expression; r = $result; d = v - r; if (d < 0) d = -d; if (r < 0) r = -r; exit !(d <= 1e-6 * r) }" ||
-        complain "'$sum' does not come out"
-    grep -qF -- "$result" "$work/screens" || complain "$result is on no screen of the worked run"
+    expression=$(sed -E 's/ = [^=]*$//; s/×/*/g; s/÷/\//g; s/−/-/g; s/²/^2/g; s/³/^3/g; s/⁴/^4/g; s/ln ([0-9.]+)/log(\1)/g' <<<"$sum")
+    LC_ALL=C awk -v shown="$result" "BEGIN {
+        v = $expression; r = shown + 0; d = v - r; if (d < 0) d = -d; if (r < 0) r = -r
+        mantissa = shown; exponent = 0
+        if (match(shown, /E[+-]?[0-9]+\$/)) { exponent = substr(shown, RSTART + 1) + 0; mantissa = substr(shown, 1, RSTART - 1) }
+        places = index(mantissa, \".\") ? length(mantissa) - index(mantissa, \".\") : 0
+        half_unit = 0.5 * 10 ^ (exponent - places)
+        exit !(d <= 1e-6 * r || d <= half_unit)
+    }" || complain "'$sum' does not come out"
+    [ "$kind" = out ] || grep -qF -- "$result" "$work/screens" || complain "$result is on no screen of the worked run"
 done <"$work/sums"
 
 # The friction table.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` of a build into an empty prefix gives the program, its
-# manual page and the user's guide, and nothing else; the installed program
-# runs.
+# manual page, the user's guide and its worked run's answers file, and
+# nothing else; the installed program runs.
 #
 #   install_check.sh BUILD_DIR
 set -euo pipefail
@@ -11,7 +11,8 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 installed=$(cd "$prefix" && find . -type f | sort)
-expected=$(printf '%s\n' ./bin/pipehead ./share/doc/pipehead/guide.md ./share/man/man1/pipehead.1)
+expected=$(printf '%s\n' ./bin/pipehead ./share/doc/pipehead/guide.md ./share/doc/pipehead/worked-run.txt \
+    ./share/man/man1/pipehead.1)
 if [ "$installed" != "$expected" ]; then
     echo "installed files differ; got:" >&2
     echo "$installed" >&2
