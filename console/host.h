@@ -38,7 +38,10 @@ public:
     // Puts in place the handlers that give the screen back on every way out.
     virtual SetUp guard() = 0;
     // Takes the screen over (raw mode, the program's console modes) and makes
-    // the display.
+    // the display. The run's console is current through all of set-up, so
+    // a host binds its display and its handlers to that console's screen
+    // model (theScreen(), console/console_state.h), which lives as long as
+    // the run.
     virtual SetUp enter() = 0;
 
     // --- while the program runs ---
