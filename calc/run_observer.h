@@ -16,7 +16,7 @@ class RunObserver : public ConsoleObserver {
 public:
     // A moment of the dialogue (calc/run_moments.h), told once the run has
     // counted it, before the question that follows it is asked.
-    virtual void momentReached(RunMoment moment) { (void)moment; }
+    virtual void momentReached(RunMoment /*moment*/) {}
 };
 
 // Several observers as one, each told in the order given.
@@ -26,24 +26,22 @@ public:
     void add(RunObserver& listener) { listeners_.push_back(&listener); }
 
     void questionAsked(std::string_view prompt, const Screen& screen) override {
-        for (auto* l : listeners_) l->questionAsked(prompt, screen);
+        tell(&RunObserver::questionAsked, prompt, screen);
     }
-    void answerWanted(std::string_view prompt) override {
-        for (auto* l : listeners_) l->answerWanted(prompt);
-    }
+    void answerWanted(std::string_view prompt) override { tell(&RunObserver::answerWanted, prompt); }
     void answerGiven(std::string_view prompt, std::string_view entry) override {
-        for (auto* l : listeners_) l->answerGiven(prompt, entry);
+        tell(&RunObserver::answerGiven, prompt, entry);
     }
-    void consoleStarted() override {
-        for (auto* l : listeners_) l->consoleStarted();
-    }
+    void consoleStarted() override { tell(&RunObserver::consoleStarted); }
     void programEnds(int status, bool inputEnded, const Screen& screen) override {
-        for (auto* l : listeners_) l->programEnds(status, inputEnded, screen);
+        tell(&RunObserver::programEnds, status, inputEnded, screen);
     }
-    void momentReached(RunMoment moment) override {
-        for (auto* l : listeners_) l->momentReached(moment);
-    }
+    void momentReached(RunMoment moment) override { tell(&RunObserver::momentReached, moment); }
 
 private:
+    template <class Observer, class... Params, class... Args>
+    void tell(void (Observer::*told)(Params...), Args&&... args) {
+        for (RunObserver* l : listeners_) (l->*told)(args...);
+    }
     std::vector<RunObserver*> listeners_;
 };
