@@ -124,6 +124,7 @@ Host::SetUp TerminalHost::enter() {
 void TerminalHost::giveBack() {
     releaseTerminalSignals();
     restoreTerminal();
+    setTerminalEndScreen(nullptr);  // the run's screen goes with its console
 }
 
 // Standard output that is not the terminal (pipehead > result.txt) gets the

@@ -93,6 +93,7 @@ Host::SetUp ConsoleHost::enter() {
 void ConsoleHost::giveBack() {
     removeConsoleControl();
     restoreConsole();
+    setConsoleEndScreen(nullptr);  // the run's screen goes with its console
 }
 
 // Standard output that is not the console (pipehead > result.txt) gets the
