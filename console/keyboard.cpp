@@ -18,13 +18,3 @@ std::size_t keyQueueRoom() {
     const std::size_t size = console().queue.size();
     return size >= kKeyQueueLimit ? 0 : kKeyQueueLimit - size;
 }
-
-bool oneKeyBufferFull() { return console().oneKey.has_value(); }
-void fillOneKeyBuffer(Keystroke key) { console().oneKey = key; }
-Keystroke takeOneKeyBuffer() {
-    auto& oneKey = console().oneKey;
-    Keystroke key = oneKey.value_or(Keystroke{});
-    oneKey.reset();
-    return key;
-}
-void emptyOneKeyBuffer() { console().oneKey.reset(); }

@@ -1,5 +1,6 @@
 // Program control: keys for readers, breaks, the reset, the end of the
 // program and the run-time error report.
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -32,12 +33,20 @@ std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n 
 
 void resetControlState() {
     clearTraps();
-    emptyOneKeyBuffer();
+    console().oneKey.reset();
     if (auto reset = console().resetRunState) reset();
     clearFloatFault();
 }
 
-bool keyWaiting() { return oneKeyBufferFull() || keystrokeSupplied() || keystrokeQueued(); }
+bool keyWaiting() { return console().oneKey || keystrokeSupplied() || keystrokeQueued(); }
+
+// The keystroke in the one-key buffer, which is emptied.
+Keystroke takeOneKey() {
+    std::optional<Keystroke>& oneKey = console().oneKey;
+    const Keystroke key = *oneKey;
+    oneKey.reset();
+    return key;
+}
 
 // The next key for a reader: supplied keys before the typed ones.
 bool takeNextKeystroke(Keystroke& key) { return takeSuppliedKeystroke(key) || takeQueuedKeystroke(key); }
@@ -58,7 +67,7 @@ void honourBreakRequest() {
     if (!takeBreakRequest()) return;
     discardQueuedKeystrokes();
     discardSuppliedKeystrokes();
-    emptyOneKeyBuffer();
+    console().oneKey.reset();
     endProgram();
 }
 
@@ -98,17 +107,17 @@ void initConsole() {
 }
 
 bool keyAvailable() {
-    if (oneKeyBufferFull()) return true;
+    if (console().oneKey) return true;
     Keystroke key;
     if (!takeNextKeystroke(key)) return false;
-    fillOneKeyBuffer(key);
+    console().oneKey = key;
     return true;
 }
 
 std::string readKey() {
     if (!keyAvailable()) return std::string();
     honourBreakRequest();
-    const Keystroke key = takeOneKeyBuffer();
+    const Keystroke key = takeOneKey();
     if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
     return std::string{'\0', static_cast<char>(key.scan)};
 }
@@ -117,7 +126,7 @@ Keystroke waitForKeystroke() {
     for (;;) {
         lookForTypedKeysDuringReplay();
         honourBreakRequest();
-        if (oneKeyBufferFull()) return takeOneKeyBuffer();
+        if (console().oneKey) return takeOneKey();
         Keystroke key;
         if (takeNextKeystroke(key)) return key;
         if (!waitForKeyboard([] { return breakRequested() || keyWaiting(); })) endProgram();
