@@ -53,14 +53,6 @@ bool takeNextKeystroke(Keystroke& key) { return takeSuppliedKeystroke(key) || ta
 
 }  // namespace
 
-void trapFunctionKey(int keyNumber, TrapHandler handler) {
-    if (!setTrapHandler(keyNumber, handler)) runError(kFaultInvalid);
-}
-
-void enableFunctionKey(int keyNumber) {
-    if (!armTrap(keyNumber)) runError(kFaultInvalid);
-}
-
 void markStep(int position) { console().stepPosition = position; }
 
 void honourBreakRequest() {

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "console/console.h"
+#include "console/float_fault.h"
 #include "console/keyboard.h"
 
 namespace {
@@ -97,19 +98,19 @@ void clearTraps() {
     c.breakRequest.store(false);
 }
 
-bool setTrapHandler(int keyNumber, TrapHandler handler) {
-    if (!validKeyNumber(keyNumber)) return false;
+// A key number outside 1..31 is refused with error 5, nothing changed.
+void trapFunctionKey(int keyNumber, TrapHandler handler) {
+    if (!validKeyNumber(keyNumber)) runError(kFaultInvalid);
     console().traps[keyNumber].handler = handler;
-    return true;
 }
 
-bool armTrap(int keyNumber) {
-    if (!validKeyNumber(keyNumber)) return false;
+// Kept unarmed while its handler runs.
+void enableFunctionKey(int keyNumber) {
+    if (!validKeyNumber(keyNumber)) runError(kFaultInvalid);
     Console& c = console();
-    if (c.traps[keyNumber].held) return true;
+    if (c.traps[keyNumber].held) return;
     c.traps[keyNumber].armed = true;
     recomputeEventPending(c);
-    return true;
 }
 
 void runPendingTrap() {

@@ -23,13 +23,6 @@ bool trapReadyToRun();
 // After the end of the program every key is an ordinary key again.
 void stopIntercepting();
 
-// The handler of a key number's trap, and arming it (kept unarmed while its
-// handler runs). False, and nothing changed, for a key number outside 1..31;
-// the console's trapFunctionKey and enableFunctionKey report that as an
-// error.
-bool setTrapHandler(int keyNumber, TrapHandler handler);
-bool armTrap(int keyNumber);
-
 // Removes every handler, clears every mark, eventPending and the break
 // request (part of the reset).
 void clearTraps();
