@@ -30,6 +30,8 @@ std::string formatDouble(numeric::Ext value);
 float inputNumber(std::string_view prompt);
 std::string inputText(std::string_view prompt);
 bool textEquals(std::string_view a, std::string_view b);
+// Whether an entry waits for its answer with nothing typed in it yet.
+bool entryIsEmpty();
 
 // --- traps and program control (on the current console, console_state.h) ---
 void trapFunctionKey(int keyNumber, TrapHandler handler);

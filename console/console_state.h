@@ -40,6 +40,7 @@ struct EntryLine {
     static constexpr std::size_t kCapacity = 255;
     char chars[kCapacity];
     std::size_t length = 0;
+    bool editing = false;  // between the prompt and its Enter
     std::string_view text() const { return std::string_view(chars, length); }
 };
 

@@ -76,6 +76,11 @@ void handleKeystroke(Keystroke key) {
 // last one, Enter, is presented by the caller together with the line end.
 void editLine() {
     entryLine().length = 0;
+    // Over also when the program ends inside the entry.
+    struct Editing {
+        Editing() { entryLine().editing = true; }
+        ~Editing() { entryLine().editing = false; }
+    } editing;
     const bool wasHidden = !theScreen().cursorVisible;
     theScreen().cursorVisible = true;
     presentScreen();  // the prompt, with the cursor after it
@@ -118,6 +123,11 @@ std::string inputText(std::string_view prompt) {
     promptAndEdit(prompt);
     std::size_t pos = 0;
     return parseTextItem(entryLine().text(), pos);
+}
+
+bool entryIsEmpty() {
+    const Console* c = currentConsole.load();  // none between two runs
+    return c && c->entryLine.editing && c->entryLine.length == 0;
 }
 
 bool textEquals(std::string_view a, std::string_view b) { return a.size() == b.size() && a == b; }

@@ -117,4 +117,8 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_screen_text() {
     text = screenAsText(thePage().shownScreen(), true);
     return text.c_str();
 }
+
+// Whether the program waits in an entry with nothing typed (where Tab leaves
+// the screen for the page's buttons).
+EMSCRIPTEN_KEEPALIVE int pipehead_entry_empty() { return entryIsEmpty() ? 1 : 0; }
 }

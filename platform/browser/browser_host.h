@@ -18,6 +18,10 @@
 //   the end  the page shows the last screen, the exit status and "Start
 //            again", which runs the program anew in the same page; "Load
 //            answers…" does so replaying a file, ending a run that is on
+//   around   page.js sizes the 80x25 grid to the window itself (a zoom keeps
+//            its CSS size) and leaves the browser the keys the program has no
+//            use for (copy with a selection, find, print, Tab out of an empty
+//            entry...)
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,9 @@
 // For tests, window.pipehead has screenText() (the screen as a headless run
 // writes it), idle() (the program waits for a key and none is left to take),
 // ended(), status(), and the figures helpDrawnAt (ms from navigation to the
-// help screen drawn) and keyTimes (ms from each keydown to the end of the
-// flush that showed it).
+// help screen drawn), keyTimes (ms from each keydown to the end of the
+// flush that showed it) and frameTimes (ms from each such keydown to the
+// animation frame after that flush, the one that shows it).
 'use strict';
 
 var Module = typeof Module !== 'undefined' ? Module : {};
@@ -95,14 +96,35 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
   }
 
-  // The keys the browser keeps: developer tools, zoom, full screen, paste
-  // (Ctrl+Shift+V), and every Cmd chord on a Mac.
+  // The keys the browser keeps: developer tools, zoom, full screen, reload,
+  // find, print, save, the address bar, paste (Ctrl+Shift+V), copy
+  // (Ctrl+C and Ctrl+Insert) while text is selected, and every Cmd chord on
+  // a Mac.
   function browserKeeps(e) {
     if (e.metaKey) return true;
-    if (e.code === 'F11' || e.code === 'F12') return true;
+    if (/^F(5|11|12)$/.test(e.code)) return true;
     if (e.ctrlKey && e.shiftKey && /^Key[VIJC]$/.test(e.code)) return true;
-    if (e.ctrlKey && !e.altKey && /^(Equal|Minus|Digit0|NumpadAdd|NumpadSubtract|Numpad0)$/.test(e.code)) return true;
+    if (e.ctrlKey && !e.altKey && /^(Key[FPSRL]|Equal|Minus|Digit0|NumpadAdd|NumpadSubtract|Numpad0)$/.test(e.code))
+      return true;
+    if (e.ctrlKey && !e.altKey && (e.code === 'KeyC' || e.code === 'Insert') && String(window.getSelection()))
+      return true;
     return false;
+  }
+
+  // Whether the keys go to the program: the focus is on the screen (its
+  // text area, or nothing after a click on the page), not on a button.
+  function screenHasKeys() {
+    var a = document.activeElement;
+    return !a || a === inputEl || a === document.body;
+  }
+
+  // Tab moves the focus, as on any page, where the program has no use for
+  // it: out of the screen by Shift+Tab always and by Tab in an empty entry,
+  // into it from nowhere (after a click on the page).
+  function tabLeaves(e) {
+    if (e.key !== 'Tab' || e.ctrlKey || e.altKey) return false;
+    return e.shiftKey || document.activeElement !== inputEl ||
+           (!keyEvents.length && Module._pipehead_entry_empty() > 0);
   }
 
   // The character the console reports with a key down: the key's own, a
@@ -124,8 +146,22 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   function onKeyDown(e) {
-    if (!running || e.isComposing || e.keyCode === 229 || browserKeeps(e)) return;
+    if (!running || e.isComposing || e.keyCode === 229 || !screenHasKeys() || browserKeeps(e) || tabLeaves(e)) return;
     var when = performance.now();
+    // A character the program cannot hold is not typed elsewhere either.
+    if (offerKey(packKeyEvent(e), when) || e.key.length === 1) e.preventDefault();
+  }
+
+  // A key event from the keyboard or a touch key, for the program: whether
+  // it takes it.
+  function offerKey(packed, when) {
+    if (!takesKey(packed)) return false;
+    queue(packed, when);
+    return true;
+  }
+
+  // A key down as a console key event.
+  function packKeyEvent(e) {
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     var state = 0;
     if (altGr) state |= RIGHT_ALT | LEFT_CTRL;
@@ -138,13 +174,25 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var vk = e.keyCode;
     // Ctrl+Pause is Ctrl+Break; some systems send it as the Cancel key.
     if (e.key === 'Cancel' || (e.code === 'Pause' && e.ctrlKey)) vk = VK_CANCEL;
-    var packed = pack(vk, keyCharacter(e, altGr), state, SCAN[e.code]);
-    if (takesKey(packed)) {
-      e.preventDefault();
-      queue(packed, when);
-    } else if (e.key.length === 1) {
-      e.preventDefault();  // a character the program cannot hold is not typed elsewhere either
-    }
+    return pack(vk, keyCharacter(e, altGr), state, SCAN[e.code]);
+  }
+
+  // The keys of a touch screen's row (page.html), as the keyboard's would be.
+  var TOUCH_KEYS = {
+    Enter: [13, 'Enter', 'Enter'], Backspace: [8, 'Backspace', 'Backspace'], Escape: [27, 'Escape', 'Escape'],
+    F10: [121, 'F10', 'F10'], Break: [3, 'Cancel', 'Pause', true], y: [89, 'y', 'KeyY'], n: [78, 'n', 'KeyN'],
+    '.': [190, '.', 'Period'], '-': [189, '-', 'Minus']
+  };
+
+  function setUpTouchKeys() {
+    var row = document.getElementById('touch');
+    // The focus stays where it is, and with it a touch screen's own keyboard.
+    row.addEventListener('mousedown', function (e) { e.preventDefault(); });
+    row.addEventListener('click', function (e) {
+      var k = e.target.closest('button') && TOUCH_KEYS[e.target.closest('button').dataset.key];
+      if (!k || !running) return;
+      offerKey(packKeyEvent({ keyCode: k[0], key: k[1], code: k[2], ctrlKey: !!k[3] }), performance.now());
+    });
   }
 
   // --- the screen ---
@@ -189,13 +237,14 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     cursorRow = row;
     cursorCol = col;
     cursorShown = !!cursorVisible;
-    cursorEl.style.display = cursorShown ? 'block' : 'none';
-    cursorEl.style.left = (col - 1) * cellW + 'px';
-    cursorEl.style.top = (row - 1) * cellH + 'px';
+    placeCursor();
+    if (overflows) keepCursorInView();
     var now = performance.now();
     if (window.pipehead.helpDrawnAt === null) window.pipehead.helpDrawnAt = now;
     if (shownFrom !== null) {
-      window.pipehead.keyTimes.push(now - shownFrom);
+      var from = shownFrom;
+      window.pipehead.keyTimes.push(now - from);
+      requestAnimationFrame(function () { window.pipehead.frameTimes.push(performance.now() - from); });
       shownFrom = null;
     }
   };
@@ -208,29 +257,91 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (/\? $/.test(text)) liveEl.textContent = text.trim();
   }
 
-  // Whole-pixel cells as large as the window allows.
+  // The fit: cells of whole device pixels, as large as the window allows
+  // with the rest of the page below them, never under MIN_CELL CSS px wide
+  // (the page scrolls instead). A zoom is a resize that changes the device
+  // pixel ratio: the screen keeps its size in CSS px, so it grows and
+  // shrinks with the page's other text.
+  var MIN_CELL = 8;
+  var fitRatio = 1, advancePerPx = 0.6, overflows = false;
+
+  function onResize() {
+    var ratio = window.devicePixelRatio || 1;
+    if (ratio !== fitRatio) {
+      fitRatio = ratio;
+      placeCursor();
+    } else fitToWindow();
+    noteOverflow();
+  }
+
+  function noteOverflow() {
+    overflows = document.body.getBoundingClientRect().height > window.innerHeight ||
+                screenEl.offsetWidth > document.documentElement.clientWidth;
+  }
+
   function fitToWindow() {
+    fitRatio = window.devicePixelRatio || 1;
     var probe = document.createElement('span');
     probe.className = 'probe';
     probe.textContent = new Array(COLS + 1).join('M');
     screenEl.appendChild(probe);
-    var advancePerPx = probe.getBoundingClientRect().width / COLS / 100;
+    advancePerPx = probe.getBoundingClientRect().width / COLS / 100;
     screenEl.removeChild(probe);
-    var room = document.getElementById('bar').offsetHeight + document.getElementById('help').offsetHeight + 40;
-    var byWidth = (window.innerWidth - 24) / COLS;
-    var byHeight = (window.innerHeight - room) / ROWS / 2;
-    cellW = Math.max(6, Math.floor(Math.min(byWidth, byHeight)));
-    var fontPx = Math.floor(cellW / advancePerPx * 2) / 2;
-    cellH = Math.max(cellW + 2, Math.round(fontPx * 1.25));
-    screenEl.style.fontSize = fontPx + 'px';
-    screenEl.style.letterSpacing = (cellW - advancePerPx * fontPx) + 'px';
+    // The page without the screen: the height left, the width there is.
+    setCellSize(0);
+    var rest = document.body.getBoundingClientRect().height - screenEl.offsetHeight;
+    var least = Math.ceil(MIN_CELL * fitRatio);
+    var cell = Math.floor((document.documentElement.clientWidth - 16) / COLS * fitRatio);
+    while (cell > least && rowHeight(cell) * ROWS > (window.innerHeight - rest) * fitRatio) --cell;
+    setCellSize(Math.max(cell, least));
+    // A scroll bar, or a line of buttons wrapped, takes what was counted on.
+    while (cell > least && (document.body.getBoundingClientRect().height > window.innerHeight ||
+                            screenEl.offsetWidth > document.documentElement.clientWidth))
+      setCellSize(--cell);
+  }
+
+  // The height of a row of cells `cell` device px wide, in device px.
+  function rowHeight(cell) {
+    return Math.max(cell + 2 * fitRatio, Math.round(fontPx(cell) * 1.25 * fitRatio));
+  }
+
+  // The font size in CSS px whose advance fits a cell `cell` device px wide.
+  function fontPx(cell) { return Math.floor(cell / fitRatio / advancePerPx * 2) / 2; }
+
+  function setCellSize(cell) {
+    cellW = cell / fitRatio;
+    cellH = rowHeight(cell) / fitRatio;
+    screenEl.style.fontSize = fontPx(cell) + 'px';
+    screenEl.style.letterSpacing = cellW - advancePerPx * fontPx(cell) + 'px';
     screenEl.style.width = cellW * COLS + 'px';
     screenEl.style.height = cellH * ROWS + 'px';
     screenEl.style.lineHeight = cellH + 'px';
     for (var r = 0; r < ROWS; ++r) rowsEl[r].style.height = cellH + 'px';
-    cursorEl.style.width = cellW + 'px';
-    cursorEl.style.height = cellH + 'px';
+    placeCursor();
   }
+
+  // The cursor on its cell, an underline of an eighth of the cell's height;
+  // shown while the program shows it and takes the keys.
+  function placeCursor() {
+    cursorEl.style.display = cursorShown && running && screenHasKeys() ? 'block' : 'none';
+    cursorEl.style.left = (cursorCol - 1) * cellW + 'px';
+    cursorEl.style.top = (cursorRow - 1) * cellH + 'px';
+    cursorEl.style.width = cellW + 'px';
+    cursorEl.style.height = cellH * 0.92 + 'px';
+    cursorEl.style.borderBottomWidth = Math.max(1, Math.round(cellH * 0.12 * fitRatio)) / fitRatio + 'px';
+  }
+
+  // Where the screen is larger than the window: a cursor out of view is
+  // brought to the middle of it, with what is around it.
+  function keepCursorInView() {
+    if (cursorEl.style.display !== 'block') return;
+    var r = cursorEl.getBoundingClientRect();
+    if (r.left < 0 || r.top < 0 || r.right > document.documentElement.clientWidth || r.bottom > window.innerHeight)
+      cursorEl.scrollIntoView({ block: 'center', inline: 'center' });
+  }
+
+  // The focus to the screen's keys, the page left where it is scrolled.
+  function focusScreen() { inputEl.focus({ preventScroll: true }); }
 
   // --- the end of a run, a new one, and the files of a run ---
 
@@ -241,6 +352,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   page.programEnded = function (code) {
     running = false;
+    placeCursor();
     ended = true;
     status = code;
     keyEvents = [];
@@ -279,7 +391,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     running = true;
     againEl.hidden = true;
     statusEl.textContent = '';
-    inputEl.focus();
+    focusScreen();
     go(replay ? 1 : 0);
   }
 
@@ -330,7 +442,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     link.click();
     document.body.removeChild(link);
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
-    if (!ended) inputEl.focus();
+    if (!ended) focusScreen();
   }
 
   // --- set-up ---
@@ -341,8 +453,34 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     ended: function () { return ended; },
     status: function () { return status; },
     helpDrawnAt: null,
-    keyTimes: []
+    keyTimes: [],
+    frameTimes: []
   };
+
+  // "Copy screen": the 25 rows as text, as a headless run writes them.
+  function setUpCopyScreen() {
+    var button = document.getElementById('copy-screen');
+    button.addEventListener('click', function () {
+      var text = window.pipehead.screenText();
+      function copied() {
+        button.textContent = 'Copied';
+        setTimeout(function () { button.textContent = 'Copy screen'; }, 1500);
+        if (running) focusScreen();
+      }
+      function byCommand() {
+        var copy = function (e) {
+          e.clipboardData.setData('text/plain', text);
+          e.preventDefault();
+        };
+        document.addEventListener('copy', copy);
+        document.execCommand('copy');
+        document.removeEventListener('copy', copy);
+        copied();
+      }
+      if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(text).then(copied, byCommand);
+      else byCommand();
+    });
+  }
 
   function setUpPage() {
     screenEl = document.getElementById('screen');
@@ -364,10 +502,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     style.textContent = css;
     document.head.appendChild(style);
     fitToWindow();
-    window.addEventListener('resize', fitToWindow);
+    noteOverflow();
+    // Measured again once the fonts are in, should they come later.
+    if (document.fonts) document.fonts.ready.then(function () { fitToWindow(); noteOverflow(); });
+    window.addEventListener('resize', onResize);
+    document.addEventListener('focusin', placeCursor);
+    document.addEventListener('focusout', placeCursor);
 
     document.addEventListener('keydown', onKeyDown);
-    inputEl.addEventListener('paste', function (e) {
+    // A paste anywhere on the page but a field of its own is typed.
+    document.addEventListener('paste', function (e) {
+      if (e.target !== inputEl && e.target.closest && e.target.closest('input, textarea')) return;
       e.preventDefault();
       if (running) typeText(e.clipboardData.getData('text/plain'), performance.now());
     });
@@ -383,9 +528,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       else if (e.inputType === 'deleteContentBackward') queue(pack(VK_BACK, 8, 0), performance.now());
       else if (e.inputType === 'insertLineBreak') queue(pack(VK_RETURN, 13, 0), performance.now());
     });
-    document.addEventListener('mouseup', function () {
-      if (!window.getSelection().toString() && !ended) inputEl.focus();
+    document.addEventListener('mouseup', function (e) {
+      if (!window.getSelection().toString() && !ended && !e.target.closest('#touch')) focusScreen();
     });
+    setUpTouchKeys();
+    setUpCopyScreen();
     againEl.addEventListener('click', startRun);
     document.getElementById('save-record').addEventListener('click', function () {
       save('record', Module._pipehead_record_text);
@@ -399,7 +546,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       if (picker.files.length) loadAnswers(picker.files[0]);
       picker.value = '';
     });
-    inputEl.focus();
+    focusScreen();
   }
 
   Module.preRun = [setUpPage];

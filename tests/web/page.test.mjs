@@ -12,52 +12,35 @@
 // node_modules that npm ci filled (scripts/test-web sets both).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
 
+import { launchChromium, pageUrl, waitQuiet } from './browser.mjs';
 import {
   KEYS, env, figure, median, recordSnapshots, runWithInput, scriptBytes, scriptChunks, undated, workedDialogues,
 } from './dialogues.mjs';
 
-const require = createRequire(path.join(env('PIPEHEAD_WEB_MODULES'), 'node_modules', 'x.js'));
-const puppeteer = require('puppeteer-core');
-
 const linux = env('PIPEHEAD_LINUX');
 const logs = env('PIPEHEAD_LOGS');
-const pageUrl = pathToFileURL(path.join(env('PIPEHEAD_WEB'), 'pipehead.html')).href;
 const w = workedDialogues();
 
 let browser;
-const helpTimes = [], keyTimes = [];
+const helpTimes = [], keyTimes = [], frameTimes = [];
 
-// The flags keep Chromium from reaching for a network this machine does not
-// have (updates, sync, metrics, the first-run pages).
-const CHROMIUM_FLAGS = [
-  '--headless=new', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--disable-default-apps', '--disable-extensions', '--no-first-run', '--no-default-browser-check',
-  '--metrics-recording-only', '--disable-features=Translate,MediaRouter,OptimizationHints',
-  '--disable-domain-reliability', '--disable-breakpad', '--mute-audio',
-];
-
-before(async () => {
-  const args = [...CHROMIUM_FLAGS];
-  // The sandbox cannot start as root; anyone else keeps it.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: env('PIPEHEAD_CHROMIUM'), headless: true, args });
-});
+before(async () => { browser = await launchChromium(); });
 
 after(async () => {
   if (browser) await browser.close();
   if (helpTimes.length)
     figure(`page: navigation to the help screen drawn: median ${median(helpTimes).toFixed(1)} ms, ` +
            `slowest ${Math.max(...helpTimes).toFixed(1)} ms over ${helpTimes.length} fresh pages`);
-  if (keyTimes.length) {
-    const sorted = [...keyTimes].sort((a, b) => a - b);
-    figure(`page: keydown to the end of its flush into the page: median ${median(keyTimes).toFixed(3)} ms, ` +
-           `99th percentile ${sorted[Math.floor(sorted.length * 0.99)].toFixed(3)} ms over ${keyTimes.length} keys`);
-  }
+  const times = (what, list) => {
+    const sorted = [...list].sort((a, b) => a - b);
+    figure(`page: keydown to ${what}: median ${median(list).toFixed(3)} ms, ` +
+           `99th percentile ${sorted[Math.floor(sorted.length * 0.99)].toFixed(3)} ms over ${list.length} keys`);
+  };
+  if (keyTimes.length) times('the end of its flush into the page', keyTimes);
+  if (frameTimes.length) times('the animation frame that shows it (requestAnimationFrame)', frameTimes);
 });
 
 // A fresh page at the help screen, waiting for its key; every request it
@@ -82,12 +65,6 @@ async function openPage() {
     assert.deepEqual(errors, [], 'the page had errors');
   };
   return page;
-}
-
-// The program waits for a key with none left, or has ended.
-function waitQuiet(page) {
-  return page.waitForFunction(() => window.pipehead && (window.pipehead.idle() || window.pipehead.ended()),
-                              { timeout: 20000, polling: 'raf' });
 }
 
 // Presses the keypad's digit or point `c` with NumLock on, as a keyboard
@@ -171,6 +148,8 @@ async function typeAndCompare(name, script) {
   assert.equal(await screenText(page), whole.shots[whole.shots.length - 1].screen, `${name}: the last screen`);
   assert.equal(await page.evaluate(() => window.pipehead.status()), whole.status, `${name}: the status`);
   keyTimes.push(...await page.evaluate(() => window.pipehead.keyTimes));
+  // Every frame after a flush has come by now.
+  frameTimes.push(...await page.evaluate(() => window.pipehead.frameTimes));
   // The browser did nothing with a key the program took (no Backspace
   // navigation, no F10 menu, no scrolling); modifiers alone are the browser's.
   const seen = await page.evaluate(() => window.keysSeen);
