@@ -7,10 +7,15 @@
 #include <clocale>
 
 #include "app/program_run.h"
+#include "files/file_size_limit.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_host.h"
 
 int main(int argc, char** argv) {
+    // Before the first write (the help text, an argument's error, the first
+    // saved answer may go to a file): one past the file-size limit fails and
+    // is reported ("File too large"), it does not end the program.
+    letWritesPastTheFileSizeLimitFail();
     // A reader that has gone shows as a failed write (EPIPE), which is
     // reported, never as a silent death.
     ignoreBrokenPipe();

@@ -142,42 +142,56 @@ private:
         const int shift = std::countl_zero(m);
         return raw(static_cast<std::uint16_t>((negative ? kSignBit : 0) | (kBias + 63 - shift)), m << shift);
     }
+    // A magnitude rounded to a precision: m x 2^lsb, m below 2^precision.
+    struct Rounded {
+        std::uint64_t m;
+        int lsb;
+    };
+    static constexpr Rounded roundSignificand(Wide significand, int exponent, bool sticky, int precision, int minLsb);
     static constexpr Ext fromBinary(std::uint64_t bits, int fractionBits, int exponentBits);
     constexpr std::uint64_t toBinary(int fractionBits, int exponentBits) const;
+    friend constexpr Ext nearbyint(Ext x);
     static constexpr Ext add(Ext a, Ext b, bool subtract);
     static constexpr int compare(Ext a, Ext b);  // -1, 0, 1, or 2 unordered
 };
 
 // ---------------------------------------------------------------- rounding
 
+// The one rounding rule, for the type and its conversions alike: the value
+// significand x 2^(exponent - 127) (the significand's top bit set; `sticky`
+// telling that nonzero bits lie below it) rounded to nearest, ties to even,
+// to `precision` bits (at most 64), whose last bit is never below 2^minLsb:
+// the bits under that go too (gradual underflow, or an integer for
+// minLsb 0). A carry out of the top bit shifts the result down one bit.
+constexpr Ext::Rounded Ext::roundSignificand(Wide significand, int exponent, bool sticky, int precision, int minLsb) {
+    int lsb = exponent - (precision - 1);
+    if (lsb < minLsb) lsb = minLsb;
+    const int drop = lsb - (exponent - 127);  // 64 bits or more
+    Wide kept = 0, rest = significand, half = Wide{1} << 127;
+    if (drop < 128) {
+        kept = significand >> drop;
+        rest = significand & ((Wide{1} << drop) - 1);
+        half = Wide{1} << (drop - 1);
+    } else if (drop > 128) {
+        return {0, lsb};  // below half of the last bit kept
+    }
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
+    if ((kept >> precision) != 0) {
+        kept >>= 1;
+        ++lsb;
+    }
+    return {static_cast<std::uint64_t>(kept), lsb};
+}
+
 constexpr Ext Ext::fromWide(bool negative, int exponent, Wide significand, bool sticky) {
     const std::uint16_t sign = negative ? kSignBit : 0;
     if (significand == 0) return raw(sign, 0);
-    int biased = exponent + kBias;
+    if (exponent + kBias >= kExponentMask) return infinity(negative);
+    const Rounded r = roundSignificand(significand, exponent, sticky, 64, 1 - kBias - 63);
+    if ((r.m & kIntegerBit) == 0) return raw(sign, r.m);  // a subnormal or zero
+    const int biased = r.lsb + 63 + kBias;
     if (biased >= kExponentMask) return infinity(negative);
-    if (biased <= 0) {
-        // Below the normal range: the significand loses 1 - biased bits more.
-        const int shift = 1 - biased;
-        if (shift >= 128) {
-            sticky = true;
-            significand = 0;
-        } else {
-            sticky = sticky || (significand & ((Wide{1} << shift) - 1)) != 0;
-            significand >>= shift;
-        }
-        biased = 0;
-    }
-    std::uint64_t kept = static_cast<std::uint64_t>(significand >> 64);
-    const std::uint64_t rest = static_cast<std::uint64_t>(significand);
-    constexpr std::uint64_t half = 1ULL << 63;
-    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) {
-        if (++kept == 0) {
-            kept = kIntegerBit;
-            if (++biased >= kExponentMask) return infinity(negative);
-        }
-    }
-    if (biased == 0 && (kept & kIntegerBit) != 0) biased = 1;  // rounded up into the normal range
-    return raw(static_cast<std::uint16_t>(sign | biased), kept);
+    return raw(static_cast<std::uint16_t>(sign | biased), r.m);
 }
 
 // ---------------------------------------------------------------- conversions
@@ -215,30 +229,12 @@ constexpr std::uint64_t Ext::toBinary(int fractionBits, int exponentBits) const 
     const int precision = fractionBits + 1;
     const int bias = (1 << (exponentBits - 1)) - 1;
     const int minExponent = 1 - bias;
-    const int e = leadingExponent();
-    const int below = e < minExponent ? minExponent - e : 0;  // bits lost to gradual underflow
-    const Wide value = Wide{normalizedSignificand()} << 64;
-    const int shift = 128 - precision + below;
-    std::uint64_t m = 0;
-    if (shift < 128) {
-        m = static_cast<std::uint64_t>(value >> shift);
-        const Wide rest = value & ((Wide{1} << shift) - 1);
-        const Wide half = Wide{1} << (shift - 1);
-        if (rest > half || (rest == half && (m & 1) != 0)) ++m;
-    } else if (shift == 128 && value > (Wide{1} << 127)) {
-        m = 1;  // above half of the smallest subnormal
-    }
-    // m x 2^(lsb), lsb the exponent of m's last bit.
-    int lsb = e - (precision - 1) + below;
-    if (m >> precision != 0) {
-        m >>= 1;
-        ++lsb;
-    }
-    if (m == 0) return sign;
-    if (m >> (precision - 1) == 0) return sign | m;  // subnormal
-    const int field = lsb + precision - 1 + bias;
+    const Rounded r = roundSignificand(Wide{normalizedSignificand()} << 64, leadingExponent(), false, precision,
+                                       minExponent - fractionBits);
+    if (r.m >> (precision - 1) == 0) return sign | r.m;  // a subnormal or zero
+    const int field = r.lsb + precision - 1 + bias;
     if (field >= maxField) return infBits;
-    return sign | (static_cast<std::uint64_t>(field) << fractionBits) | (m & ((1ULL << fractionBits) - 1));
+    return sign | (static_cast<std::uint64_t>(field) << fractionBits) | (r.m & ((1ULL << fractionBits) - 1));
 }
 
 constexpr Ext::operator std::uint64_t() const {
@@ -368,21 +364,10 @@ constexpr int ilogb(Ext x) {
 // The nearest integer, ties to even; the sign of a zero result is kept.
 constexpr Ext nearbyint(Ext x) {
     if (x.isNaN()) return x + Ext{};  // quieted
-    if (x.isInf() || x.isZero()) return x;
-    const int e = x.leadingExponent();
-    if (e >= 63) return x;
-    const bool negative = x.isNegative();
-    const Ext zero = negative ? -Ext{} : Ext{};
-    if (e < -1) return zero;
-    const std::uint64_t s = x.normalizedSignificand();
-    const int fractionBits = 63 - e;  // 1..64
-    std::uint64_t m = fractionBits == 64 ? 0 : s >> fractionBits;
-    const std::uint64_t rest = fractionBits == 64 ? s : s & ((1ULL << fractionBits) - 1);
-    const std::uint64_t half = 1ULL << (fractionBits - 1);
-    if (rest > half || (rest == half && (m & 1) != 0)) ++m;
-    if (m == 0) return zero;
-    const Ext magnitude{m};
-    return negative ? -magnitude : magnitude;
+    if (x.isInf() || x.isZero() || x.leadingExponent() >= 63) return x;
+    const Ext::Rounded r =
+        Ext::roundSignificand(Ext::Wide{x.normalizedSignificand()} << 64, x.leadingExponent(), false, 64, 0);
+    return Ext::fromInteger(x.isNegative(), r.m);
 }
 
 // The natural logarithm, correctly rounded (console/ext.cpp). Zero gives

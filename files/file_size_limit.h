@@ -15,6 +15,8 @@
 #pragma once
 
 // Puts the above in front of whatever handles SIGXFSZ now (a handler or the
-// default); a SIGXFSZ that is ignored stays ignored. Call after the other
-// signal handlers are installed. Does nothing where there is no SIGXFSZ.
+// default); a SIGXFSZ that is ignored stays ignored. Called first thing in
+// main, before anything is written, and again once a host has installed its
+// own handlers (which take its place): each call puts it in front of the
+// handler then in place. Does nothing where there is no SIGXFSZ.
 void letWritesPastTheFileSizeLimitFail();

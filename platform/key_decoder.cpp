@@ -20,16 +20,13 @@
 //   Alt+<sequence>       ESC before any of the above (rxvt sends Alt+F10 so)
 //
 // Keys and the codes they reach the queue with (position = physical key):
-//   cursor and editing keys  {0, own scan code} with any modifier: Up 72,
-//       Down 80, Right 77, Left 75, Home 71, End 79, PgUp 73, PgDn 81,
-//       Ins 82, Del 83, keypad 5 76 (so a modified Left arrow still takes a
-//       character back)
-//   F1..F10   {0, 59..68}, Shift 84..93, Ctrl 94..103, Alt 104..113
-//   F11/F12   {0, 133/134}, Shift 135/136, Ctrl 137/138, Alt 139/140
-//   Shift+Tab {0, 15}, Ctrl 148, Alt 165
+//   extended keys as platform/key_codes.h gives them (the Windows console's
+//       keys share that table); the cursor and editing keys {0, own scan
+//       code} with any modifier: Up 72, Down 80, Right 77, Left 75, Home 71,
+//       End 79, PgUp 73, PgDn 81, Ins 82, Del 83, keypad 5 76 (so a modified
+//       Left arrow still takes a character back)
 //   keypad in application mode: its character with the keypad's scan code
 //       (digits 71..83 as on the keypad, * 55, - 74, + 78), Enter {13, 224}
-//   with several modifiers the code of Alt wins over Ctrl over Shift
 //
 // Esc: ESC and a byte that neither starts a sequence ('[', 'O') nor prefixes
 // one (a second ESC) is the Esc key, then that byte decoded on its own;
@@ -73,27 +70,11 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 namespace {
 
 // ---------------------------------------------------------------- key codes
-
-// The codes of one extended key: its physical position and the scan code the
-// queue gets for each modifier.
-struct KeyCodes {
-    std::uint8_t position, plain, shift, ctrl, alt;
-};
-
-constexpr KeyCodes functionKey(int n) {  // n = 1..12
-    if (n <= 10) {
-        const auto p = static_cast<std::uint8_t>(scan::kF1 + n - 1);
-        return {p, p, static_cast<std::uint8_t>(p + 25), static_cast<std::uint8_t>(p + 35),
-                static_cast<std::uint8_t>(p + 45)};
-    }
-    return n == 11 ? KeyCodes{scan::kF11, 133, 135, 137, 139} : KeyCodes{scan::kF12, 134, 136, 138, 140};
-}
-
-constexpr KeyCodes cursorKey(std::uint8_t s) { return {s, s, s, s, s}; }
 
 constexpr KeyCodes kUp = cursorKey(scan::kUp), kDown = cursorKey(scan::kDown);
 constexpr KeyCodes kRight = cursorKey(scan::kRight), kLeft = cursorKey(scan::kLeft);
@@ -101,15 +82,6 @@ constexpr KeyCodes kHome = cursorKey(scan::kHome), kEnd = cursorKey(scan::kEnd);
 constexpr KeyCodes kInsert = cursorKey(scan::kInsert), kDelete = cursorKey(scan::kDelete);
 constexpr KeyCodes kPageUp = cursorKey(scan::kPageUp), kPageDown = cursorKey(scan::kPageDown);
 constexpr KeyCodes kCentre = cursorKey(scan::kCentre);
-constexpr KeyCodes kBackTab{scan::kTab, 15, 15, 148, 165};
-
-KeyPress extendedPress(const KeyCodes& k, std::uint8_t mods) {
-    const std::uint8_t code = (mods & kModAlt)     ? k.alt
-                              : (mods & kModCtrl)  ? k.ctrl
-                              : (mods & kModShift) ? k.shift
-                                                   : k.plain;
-    return KeyPress{Keystroke{0, code}, k.position, mods};
-}
 
 // ---------------------------------------------------------------- sequence tables
 
@@ -131,7 +103,7 @@ constexpr FinalKey kCsiFinals[] = {
     {'Q', functionKey(2), 0},
     {'R', functionKey(3), 0},
     {'S', functionKey(4), 0},
-    {'Z', kBackTab, kModShift},
+    {'Z', kModifiedTab, kModShift},
     {'E', kCentre, 0},  // xterm: keypad 5 with Num Lock off
     // rxvt: Shift+arrows
     {'a', kUp, kModShift},

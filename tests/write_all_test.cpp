@@ -9,10 +9,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -49,7 +52,9 @@ TEST(WriteAll, AFullNonBlockingDescriptorIsWaitedOnUntilItTakesEverything) {
     Pipe p;
     std::string got;
     std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pipe fills meanwhile
+        // Not a byte read before the pipe is full: the writer has met it full.
+        const int capacity = ::fcntl(p.r, F_GETPIPE_SZ);
+        for (int queued = 0; ::ioctl(p.r, FIONREAD, &queued) == 0 && queued < capacity;) std::this_thread::yield();
         char buf[65536];
         while (got.size() < kBig.size()) {
             const ssize_t n = ::read(p.r, buf, sizeof buf);
@@ -160,8 +165,19 @@ TEST(AppendWhole, AnEntryCutShortIsTakenBackOutAndTheNextOneThatFitsIsWritten) {
     EXPECT_EQ(file.text(), before + small) << "no part of the entry that did not fit is left";
 }
 
+// Whether the thread `tid` of this process sleeps in nanosleep (what the
+// appending writer does between its tries of a lock that another holds).
+bool sleepsBetweenTries(pid_t tid) {
+    std::ifstream wchan("/proc/self/task/" + std::to_string(tid) + "/wchan");
+    std::string where;
+    wchan >> where;
+    return where.find("nanosleep") != std::string::npos;
+}
+
 // Another writer holding the lock (another pipehead in the middle of its
-// snapshot) is waited for: nothing is written until it lets go.
+// snapshot) is waited for: nothing is written until it lets go. The look
+// at the file comes once the writer has found the lock held and waits to
+// try again.
 TEST(AppendWhole, WaitsForAnotherWriterThatHoldsTheLock) {
     ScratchFile file;
     const int other = file.openAppending();
@@ -169,8 +185,16 @@ TEST(AppendWhole, WaitsForAnotherWriterThatHoldsTheLock) {
     const int fd = file.openAppending();
     ASSERT_GE(fd, 0);
     bool ok = false;
-    std::thread writer([&] { ok = appendWhole(fd, "mine\n", 5); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<pid_t> writerTid{0};
+    std::thread writer([&] {
+        writerTid = static_cast<pid_t>(::syscall(SYS_gettid));
+        ok = appendWhole(fd, "mine\n", 5);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs / 2);
+    bool waiting = false;
+    while (!(waiting = writerTid != 0 && sleepsBetweenTries(writerTid)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(waiting) << "the writer never waited for the lock";
     EXPECT_EQ(file.text(), "") << "written while another writer held the lock";
     ASSERT_EQ(::write(other, "theirs\n", 7), 7);
     ::flock(other, LOCK_UN);

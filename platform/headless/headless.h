@@ -15,13 +15,15 @@
 // trimmed, each cell shown as the renderer shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <string>
 
 #include "console/display.h"
 #include "console/host.h"
 #include "console/screen.h"
+#include "platform/key_decoder.h"
 
 // Shows nothing.
 class HeadlessDisplay : public Display {
@@ -30,22 +32,14 @@ public:
     void repaint(const Screen&) override {}
 };
 
-// The next byte of a script; false at its end.
-using ByteSource = std::function<bool(std::uint8_t&)>;
-
-// A feeder over a script of bytes: each call decodes (untimed) and
-// intercepts one more key press; false once the input has ended and every
-// press of it has been taken.
-using KeyFeeder = std::function<bool()>;
-KeyFeeder scriptFeeder(ByteSource nextByte);
-
-// The host of a script on standard input (or any descriptor). A read that
-// finds nothing yet (EAGAIN) or is interrupted (EINTR) waits for input; any
-// other failure ends the input as its end does, and is kept for
-// inputError().
+// The host of a script on standard input (or any descriptor). Its wait
+// decodes (untimed) and intercepts one more key press, reading the
+// descriptor in blocks as it needs bytes. A read that finds nothing yet
+// (EAGAIN) or is interrupted (EINTR) waits for input; any other failure ends
+// the input as its end does, and is kept for inputError().
 class HeadlessHost : public Host {
 public:
-    explicit HeadlessHost(int inFd);
+    explicit HeadlessHost(int inFd) : fd_(inFd) {}
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
 
@@ -63,9 +57,16 @@ public:
     int inputError() const { return error_; }
 
 private:
+    bool nextByte(std::uint8_t& byte);  // false from the end or a failed read on
+
     HeadlessDisplay display_;
+    int fd_;
     int error_ = 0;
-    KeyFeeder feeder_;
+    bool ended_ = false;  // the last read found the end or failed; the decoder is flushed
+    KeyDecoder decoder_;
+    std::deque<KeyPress> pending_;  // decoded, not yet asked for
+    std::uint8_t buf_[4096];
+    std::size_t pos_ = 0, len_ = 0;
 };
 
 // The screen as text: 25 lines, each ended by a line feed, trailing blanks

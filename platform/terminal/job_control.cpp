@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/terminal/kernel_signals.h"
+
 bool inTheForeground(int ttyFd) {
     const pid_t foreground = ::tcgetpgrp(ttyFd);
     return foreground < 0 || foreground == ::getpgrp();
@@ -27,10 +29,10 @@ Foreground waitForTheForeground(int ttyFd) {
         sigset_t ttou, mask;
         sigemptyset(&ttou);
         sigaddset(&ttou, SIGTTOU);
-        ::sigprocmask(SIG_UNBLOCK, &ttou, &mask);
+        setSignalMask(SIG_UNBLOCK, &ttou, &mask);
         const int done = ::tcsetattr(ttyFd, TCSANOW, &now);  // the stop, while in the background
         const int error = errno;
-        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+        setSignalMask(SIG_SETMASK, &mask, nullptr);
         ::sigaction(SIGTTOU, &previous, nullptr);
         if (done != 0 && error == EIO) return Foreground::kNever;
         if (done != 0 && error != EINTR) return Foreground::kReached;  // not a terminal it can wait on

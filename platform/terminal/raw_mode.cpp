@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "console/screen.h"
+#include "platform/terminal/kernel_signals.h"
 #include "platform/write_all.h"
 
 namespace {
@@ -37,10 +38,10 @@ class TerminalSignalsBlocked {
 public:
     TerminalSignalsBlocked() {
         sigset_t all;
-        sigfillset(&all);
-        ::sigprocmask(SIG_BLOCK, &all, &old_);
+        fillSignals(all);
+        setSignalMask(SIG_BLOCK, &all, &old_);
     }
-    ~TerminalSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    ~TerminalSignalsBlocked() { setSignalMask(SIG_SETMASK, &old_, nullptr); }
     TerminalSignalsBlocked(const TerminalSignalsBlocked&) = delete;
     TerminalSignalsBlocked& operator=(const TerminalSignalsBlocked&) = delete;
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/kernel_signals.h"
 #include "platform/terminal/raw_mode.h"
 #include "platform/write_all.h"
 
@@ -18,8 +19,11 @@ namespace {
 int wakePipe[2] = {-1, -1};
 // The terminal, whose foreground group the job-control handlers ask for.
 int terminalFd = -1;
-volatile sig_atomic_t continued = 0;
-volatile sig_atomic_t resized = 0;
+// What the noted signals asked for: set by their handlers, read and cleared
+// by the wait in one exchange each.
+std::atomic<int> continued{0};
+std::atomic<int> resized{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers set them");
 
 // The termination notice: its size is set before its text and read after.
 std::atomic<const char*> noticeText{nullptr};
@@ -48,7 +52,7 @@ constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 void addTerminatingSignals(sigset_t& set) {
     int all[64];
     const int n = terminatingSignals(all);
-    for (int i = 0; i < n; ++i) sigaddset(&set, all[i]);
+    for (int i = 0; i < n; ++i) addSignal(set, all[i]);
 }
 
 // The stop signals, SIGCONT and SIGWINCH: those that touch the terminal.
@@ -66,33 +70,23 @@ sigset_t handledSignals() {
     return set;
 }
 
-void install(int signo, void (*handler)(int), int flags) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    sa.sa_mask = handledSignals();
-    sa.sa_flags = flags;
-    ::sigaction(signo, &sa, nullptr);
-}
+void install(int signo, void (*handler)(int), int flags) { setSignalHandler(signo, handler, handledSignals(), flags); }
 
 // A signal that the program was started with ignored (nohup, a background
 // job of a shell without job control) stays ignored.
-bool startedIgnored(int signo) {
-    struct sigaction old {};
-    return ::sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
-}
+bool startedIgnored(int signo) { return signalIgnored(signo); }
 
 void setDefault(int signo) {
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(signo, &sa, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    setSignalHandler(signo, SIG_DFL, none, 0);
 }
 
 void unblock(int signo) {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, signo);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    addSignal(set, signo);
+    setSignalMask(SIG_UNBLOCK, &set, nullptr);
 }
 
 // A byte in the wake pipe ends the wait's poll; a full pipe is awake already.
@@ -102,7 +96,7 @@ void wake() {
 }
 
 void noteContinued() {
-    continued = 1;
+    continued.store(1);
     wake();
 }
 
@@ -115,7 +109,7 @@ void onTerminating(int signo) {
     writeTerminationNotice();
     setDefault(signo);
     unblock(signo);
-    ::raise(signo);
+    raiseSignal(signo);
     ::_exit(128 + signo);  // only if the default did not end the program
 }
 
@@ -127,9 +121,9 @@ void stopWhileInTheBackground() {
     sigset_t ending, mask;
     sigemptyset(&ending);
     addTerminatingSignals(ending);
-    ::sigprocmask(SIG_UNBLOCK, &ending, &mask);
+    setSignalMask(SIG_UNBLOCK, &ending, &mask);
     waitForTheForeground(terminalFd);
-    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    setSignalMask(SIG_SETMASK, &mask, nullptr);
 }
 
 // Continued in the background (bg): stopped again at once, before the wait
@@ -144,7 +138,7 @@ void onContinue(int) {
 
 void onResize(int) {
     const int savedErrno = errno;
-    resized = 1;
+    resized.store(1);
     wake();
     errno = savedErrno;
 }
@@ -182,6 +176,7 @@ bool openWakePipe() {
 int terminatingSignals(int* out) {
     int n = 0;
     for (int signo : kFixedTerminating) out[n++] = signo;
+    n += libcSignals(out + n);
 #ifdef SIGRTMIN
     for (int signo = SIGRTMIN; signo <= SIGRTMAX && n < 64; ++signo) out[n++] = signo;
 #endif
@@ -206,13 +201,13 @@ int installSignalHandlers(int ttyFd) {
 SignalNotices takeSignalNotices() {
     char drained[64];
     while (::read(wakePipe[0], drained, sizeof drained) > 0) {}
+    // The pipe is drained first, then each flag read and cleared in one
+    // exchange: a signal that comes after the exchange sets its flag again
+    // and writes a byte the next wait wakes for; none is lost between the
+    // read and the clear.
     SignalNotices notices;
-    // Each flag is cleared before it is acted on: one set again meanwhile
-    // has written the pipe again too.
-    notices.continued = continued != 0;
-    continued = 0;
-    notices.resized = resized != 0;
-    resized = 0;
+    notices.continued = continued.exchange(0) != 0;
+    notices.resized = resized.exchange(0) != 0;
     return notices;
 }
 
@@ -233,5 +228,5 @@ void releaseTerminalSignals() {
     sigset_t set;
     sigemptyset(&set);
     addTerminalSignals(set);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    setSignalMask(SIG_BLOCK, &set, nullptr);
 }

@@ -6,7 +6,9 @@
 //   ABRT BUS FPE USR1 SEGV USR2    core is made where the default makes
 //   ALRM STKFLT XCPU XFSZ VTALRM   one); one found ignored at start stays
 //   PROF IO PWR SYS, the real-     ignored (STKFLT, PWR and the real-time
-//   time signals                   signals where the system has them)
+//   time signals, and 32 and 33    signals where the system has them; 32
+//   where kernel_signals.h         and 33 where kernel_signals.h reaches
+//   reaches them                   them, kept by the C library elsewhere)
 //   SIGPIPE                        ignored (a closed terminal or output
 //                                  shows as EPIPE and is reported)
 //   SIGTSTP SIGTTIN SIGTTOU        restore the terminal (in the foreground
@@ -34,7 +36,8 @@
 // terminal host's wait polls with the terminal: the work itself runs on the
 // calculator's thread, at its wait. Handlers do only async-signal-safe work:
 // restoreTerminal() (raw_mode.h), writeAll (write_all.h), the job-control
-// calls (job_control.h), write, sigaction, sigprocmask, raise and _exit.
+// calls (job_control.h), write, the signal calls of kernel_signals.h
+// (sigaction and sigprocmask, or their system calls), raise and _exit.
 #pragma once
 
 #include <signal.h>

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,20 +28,6 @@ namespace {
 
 using namespace console_key;
 
-// The codes of an extended key for each modifier (as the terminal decoder's table).
-struct KeyCodes {
-    std::uint8_t position, plain, shift, ctrl, alt;
-};
-
-KeyCodes functionKey(int n) {  // n = 1..12
-    if (n <= 10) {
-        const auto p = static_cast<std::uint8_t>(scan::kF1 + n - 1);
-        return {p, p, static_cast<std::uint8_t>(p + 25), static_cast<std::uint8_t>(p + 35),
-                static_cast<std::uint8_t>(p + 45)};
-    }
-    return n == 11 ? KeyCodes{scan::kF11, 133, 135, 137, 139} : KeyCodes{scan::kF12, 134, 136, 138, 140};
-}
-
 std::optional<std::uint8_t> cursorScan(std::uint16_t vk) {
     switch (vk) {
         case kUp: return scan::kUp;
@@ -63,14 +50,6 @@ std::uint8_t modsOf(std::uint32_t state) {
     if (state & (kLeftCtrl | kRightCtrl)) mods |= kModCtrl;
     if (state & (kLeftAlt | kRightAlt)) mods |= kModAlt;
     return mods;
-}
-
-KeyPress extendedPress(const KeyCodes& k, std::uint8_t mods) {
-    const std::uint8_t code = (mods & kModAlt)     ? k.alt
-                              : (mods & kModCtrl)  ? k.ctrl
-                              : (mods & kModShift) ? k.shift
-                                                   : k.plain;
-    return KeyPress{Keystroke{0, code}, k.position, mods};
 }
 
 KeyPress ordinary(std::uint8_t ch, std::uint8_t scanCode, std::uint8_t mods) {
@@ -105,10 +84,10 @@ std::optional<KeyPress> pressOf(const ConsoleKeyEvent& e) {
     const std::uint16_t vk = e.virtualKey;
 
     if (vk >= kF1 && vk <= kF12) return extendedPress(functionKey(vk - kF1 + 1), mods);
-    if (const auto s = cursorScan(vk)) return extendedPress(KeyCodes{*s, *s, *s, *s, *s}, mods);
+    if (const auto s = cursorScan(vk)) return extendedPress(cursorKey(*s), mods);
     if (vk == kCancel) return kCtrlBreak;  // Ctrl+Break as a key record
     if (vk == kTab)
-        return (mods & (kModShift | kModCtrl | kModAlt)) ? extendedPress({scan::kTab, 15, 15, 148, 165}, mods)
+        return (mods & (kModShift | kModCtrl | kModAlt)) ? extendedPress(kModifiedTab, mods)
                                                          : ordinary(9, scan::kTab, 0);
     // Alt with Enter, Backspace or Esc has no code (as on a terminal).
     if ((vk == kReturn || vk == kBack || vk == kEscape) && alt) return std::nullopt;

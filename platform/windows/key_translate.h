@@ -6,8 +6,9 @@
 // decoder gives the same keys (platform/key_decoder.h), so both platforms
 // fill the keyboard queue alike:
 //
-//   F1..F12, cursor and editing keys   {0, code} by key and modifier, as the
-//                                      decoder's table (Alt over Ctrl over Shift)
+//   F1..F12, cursor and editing keys   {0, code} by key and modifier, from the
+//                                      table both share (platform/key_codes.h:
+//                                      Alt over Ctrl over Shift)
 //   Shift+Tab {0, 15}, Ctrl+Tab {0, 148}, Alt+Tab {0, 165}
 //   Enter {13, 28} (with Ctrl too), keypad Enter {13, 224}
 //   keypad digits and operators        their character with the keypad's scan code

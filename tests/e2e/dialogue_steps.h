@@ -87,6 +87,15 @@ inline ::testing::AssertionResult waitUntilItWaitsAgain(PtySession& s, long long
     return ::testing::AssertionFailure() << "the program did not wait for input again:\n" << s.screenDump();
 }
 
+// Waits until the program waits for input again, then reads all it has
+// drawn: what the terminal shows is then the screen it waits on, known
+// without a quiet time.
+inline ::testing::AssertionResult waitsWithAllDrawn(PtySession& s) {
+    const ::testing::AssertionResult waiting = waitUntilItWaitsAgain(s, bytesReadBy(s.pid()), true);
+    s.readWritten();
+    return waiting;
+}
+
 // Sends `bytes`, then waits until the program has read them and waits again.
 inline ::testing::AssertionResult sendAndSeeItWaitAgain(PtySession& s, std::string_view bytes,
                                                         bool readingOutput = true) {

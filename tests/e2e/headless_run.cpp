@@ -42,9 +42,16 @@ ProgramRun runHeadless(const Launch& launch) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
+        const auto toFile = [](const std::string& path, int fd) {
+            if (path.empty()) return;
+            const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (file < 0 || ::dup2(file, fd) < 0) ::_exit(127);
+        };
+        toFile(launch.outputFile, 1);
+        toFile(launch.errorFile, 2);
         for (int fd : launch.closed) ::close(fd);
-        if (launch.fileSizeLimit > 0) {
-            const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), RLIM_INFINITY};
+        if (launch.fileSizeLimit) {
+            const rlimit limit{static_cast<rlim_t>(*launch.fileSizeLimit), RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         ::execve(argv[0], argv.data(), envp.data());

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,11 +20,16 @@ struct Launch {
     std::vector<std::string> args;
     std::set<int> closed;  // standard descriptors closed before the exec
     mode_t umask = 022;
-    unsigned long long fileSizeLimit = 0;  // bytes the program may write into a file (0: no limit)
+    std::optional<unsigned long long> fileSizeLimit =
+        std::nullopt;  // bytes the program may write into a file (none: no limit)
+    // Files made the program's standard output or error instead of a pipe
+    // (created or emptied; empty: the pipe).
+    std::string outputFile = {}, errorFile = {};
 };
 
 // The program with `input` on standard input (a pipe, closed after it);
-// standard output and error are read until they close.
+// standard output and error (the pipes of those not sent to a file) are read
+// until they close.
 ProgramRun runHeadless(const Launch& launch);
 ProgramRun runHeadless(std::string input, std::vector<std::string> args = {});
 

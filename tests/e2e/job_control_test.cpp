@@ -29,7 +29,7 @@ const std::string kHelpPrompt = "Space key to continue";
 TEST(JobControl, StartedInTheBackgroundTouchesNothingUntilBroughtToTheForeground) {
     PtySession s(PtySession::Options{}.inBackground());
     ASSERT_TRUE(s.waitUntil([&] { return s.stops() == 1; })) << "the program stops itself";
-    s.readAvailable(50);
+    s.readWritten();  // it is stopped: all it wrote has come
     EXPECT_EQ(s.output(), "") << "nothing written from the background";
     EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart())) << "the modes are the shell's";
 
@@ -53,14 +53,14 @@ TEST(JobControl, ContinuedInTheBackgroundStopsAgainAndRepaintsOnceInTheForegroun
     s.signal(SIGTSTP);
     ASSERT_TRUE(s.waitUntil([&] { return s.stops() == 1; }));
     s.takeTerminalBack();
+    s.readWritten();                  // stopped: all it wrote has come
     s.scribble("\x1b[H\x1b[2J$ bg");  // the shell's prompt
-    s.settle(50);
     const std::size_t before = s.output().size();
 
     s.continueInBackground();
     // (A second stop: its continue may have been too short for the leader to see.)
     ASSERT_TRUE(s.waitUntil([&] { return s.stops() == 2; })) << "stops again";
-    s.readAvailable(50);
+    s.readWritten();  // it is stopped: all it wrote has come
     EXPECT_EQ(s.output().size(), before) << "written from the background: " << s.output().substr(before);
     EXPECT_TRUE(sameModes(s.modes(), s.modesAtStart()));
     EXPECT_EQ(s.rowText(1), "$ bg");

@@ -430,6 +430,17 @@ std::size_t PtySession::readAvailable(int timeoutMs) {
     return output_.size() - before;
 }
 
+std::size_t PtySession::readWritten() {
+    const std::size_t before = output_.size();
+    if (master_ < 0) return 0;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(master_, buf, sizeof buf)) > 0;) {
+        output_.append(buf, static_cast<std::size_t>(n));
+        feed(buf, static_cast<std::size_t>(n));
+    }
+    return output_.size() - before;
+}
+
 RunEnd PtySession::waitForEnd(int timeoutMs) {
     if (end_.ended) return end_;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -156,6 +156,12 @@ public:
     // Waits up to `timeoutMs` for output, then reads all there is; the
     // number of bytes read (0 when nothing came in time).
     std::size_t readAvailable(int timeoutMs);
+    // Reads, without waiting, everything the program has written so far: a
+    // read of the pty takes first what the kernel still holds on its way, so
+    // once the program is known to have written (it waits for input again,
+    // it is stopped) none of that is left behind, and no quiet time is
+    // needed to tell. The number of bytes read.
+    std::size_t readWritten();
     // Waits for the program to end; its output is read to the last byte.
     RunEnd waitForEnd(int timeoutMs = kTimeoutMs);
     bool stopped() const;  // stopped by a signal (job control)

@@ -408,7 +408,7 @@ TEST(RecordAtATerminal, EachSnapshotIsTheScreenWhileTheQuestionWaits) {
     for (const Step& step : steps) {
         s.send(step.keys);
         ASSERT_TRUE(s.waitUntil([&] { return waitingAt(s, step.row, step.col, step.rowStart); })) << s.screenDump();
-        s.settle(50);
+        ASSERT_TRUE(waitsWithAllDrawn(s));
         EXPECT_TRUE(lastSnapshotIsTheScreen(file, ++count, s)) << step.keys;
     }
     s.send(std::string(xterm::kF10) + "n\r");

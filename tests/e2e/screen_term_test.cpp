@@ -55,13 +55,13 @@ TEST_P(HugeWindow, UnderScreenCostsNoMoreThanAUsualOne) {
 #endif
     PtySession s(options);
     ASSERT_TRUE(s.waitForText(24, 27, "Space key to continue"));
-    s.settle(50);
+    ASSERT_TRUE(waitsWithAllDrawn(s));
     const winsize huge{static_cast<unsigned short>(side), static_cast<unsigned short>(side), 0, 0};
     ASSERT_EQ(::ioctl(s.masterFd(), TIOCSWINSZ, &huge), 0);  // the program gets SIGWINCH and repaints
     const std::size_t before = s.output().size();
     s.send(" ");  // leaves the help screen: the screen is cleared and painted again
     ASSERT_TRUE(s.waitUntil([&] { return s.output().find("Pipe ID (inches)?", before) != std::string::npos; }));
-    s.settle(50);
+    ASSERT_TRUE(waitsWithAllDrawn(s));
     // Two paints of at most 160x50 blanks and the calculator's screens.
     EXPECT_LT(s.output().size() - before, 24000u);
     EXPECT_NE(s.output().find(std::string(160, ' ') + "\r\n", before), std::string::npos) << "the margin is painted";

@@ -20,7 +20,9 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
+#include "platform/terminal/kernel_signals.h"
 #include "tests/e2e/dialogue_steps.h"
 #include "tests/e2e/pty_session.h"
 
@@ -138,32 +140,44 @@ void sendRealTimeFirst(PtySession& s) { s.signal(SIGRTMIN); }
 void sendRealTimeLast(PtySession& s) { s.signal(SIGRTMAX); }
 
 // Every signal whose default action ends the program gives the terminal
-// back first, then ends it as that default does (a death by the signal).
-INSTANTIATE_TEST_SUITE_P(Program, WaysOut,
-                         ::testing::Values(WayOut{"F10", typeF10AndEnter, 0, false},
-                                           WayOut{"CtrlBreak", typeCtrlBreak, 0, false},
-                                           WayOut{"ErrorReport", failWithPipeIdZero, 11, false},
-                                           WayOut{"SigTerm", sendSignal<SIGTERM>, 128 + SIGTERM, true},
-                                           WayOut{"SigHup", sendSignal<SIGHUP>, 128 + SIGHUP, true},
-                                           WayOut{"SigInt", sendSignal<SIGINT>, 128 + SIGINT, true},
-                                           WayOut{"SigQuit", sendSignal<SIGQUIT>, 128 + SIGQUIT, true},
-                                           WayOut{"SigSegv", sendSignal<SIGSEGV>, 128 + SIGSEGV, true},
-                                           WayOut{"SigAbrt", sendSignal<SIGABRT>, 128 + SIGABRT, true},
-                                           WayOut{"SigFpe", sendSignal<SIGFPE>, 128 + SIGFPE, true},
-                                           WayOut{"SigUsr1", sendSignal<SIGUSR1>, 128 + SIGUSR1, true},
-                                           WayOut{"SigUsr2", sendSignal<SIGUSR2>, 128 + SIGUSR2, true},
-                                           WayOut{"SigAlrm", sendSignal<SIGALRM>, 128 + SIGALRM, true},
-                                           WayOut{"SigVtalrm", sendSignal<SIGVTALRM>, 128 + SIGVTALRM, true},
-                                           WayOut{"SigProf", sendSignal<SIGPROF>, 128 + SIGPROF, true},
-                                           WayOut{"SigXcpu", sendSignal<SIGXCPU>, 128 + SIGXCPU, true},
-                                           WayOut{"SigXfsz", sendSignal<SIGXFSZ>, 128 + SIGXFSZ, true},
-                                           WayOut{"SigSys", sendSignal<SIGSYS>, 128 + SIGSYS, true},
-                                           WayOut{"SigTrap", sendSignal<SIGTRAP>, 128 + SIGTRAP, true},
-                                           WayOut{"SigIo", sendSignal<SIGIO>, 128 + SIGIO, true},
-                                           WayOut{"SigPwr", sendSignal<SIGPWR>, 128 + SIGPWR, true},
-                                           WayOut{"SigStkflt", sendSignal<SIGSTKFLT>, 128 + SIGSTKFLT, true},
-                                           WayOut{"FirstRealTimeSignal", sendRealTimeFirst, 128 + SIGRTMIN, true},
-                                           WayOut{"LastRealTimeSignal", sendRealTimeLast, 128 + SIGRTMAX, true}),
+// back first, then ends it as that default does (a death by the signal);
+// 32 and 33, which the C library keeps for itself, as well where the
+// program reaches them (platform/terminal/kernel_signals.h).
+std::vector<WayOut> waysOut() {
+    std::vector<WayOut> ways = {
+        WayOut{"F10", typeF10AndEnter, 0, false},
+        WayOut{"CtrlBreak", typeCtrlBreak, 0, false},
+        WayOut{"ErrorReport", failWithPipeIdZero, 11, false},
+        WayOut{"SigTerm", sendSignal<SIGTERM>, 128 + SIGTERM, true},
+        WayOut{"SigHup", sendSignal<SIGHUP>, 128 + SIGHUP, true},
+        WayOut{"SigInt", sendSignal<SIGINT>, 128 + SIGINT, true},
+        WayOut{"SigQuit", sendSignal<SIGQUIT>, 128 + SIGQUIT, true},
+        WayOut{"SigSegv", sendSignal<SIGSEGV>, 128 + SIGSEGV, true},
+        WayOut{"SigAbrt", sendSignal<SIGABRT>, 128 + SIGABRT, true},
+        WayOut{"SigFpe", sendSignal<SIGFPE>, 128 + SIGFPE, true},
+        WayOut{"SigUsr1", sendSignal<SIGUSR1>, 128 + SIGUSR1, true},
+        WayOut{"SigUsr2", sendSignal<SIGUSR2>, 128 + SIGUSR2, true},
+        WayOut{"SigAlrm", sendSignal<SIGALRM>, 128 + SIGALRM, true},
+        WayOut{"SigVtalrm", sendSignal<SIGVTALRM>, 128 + SIGVTALRM, true},
+        WayOut{"SigProf", sendSignal<SIGPROF>, 128 + SIGPROF, true},
+        WayOut{"SigXcpu", sendSignal<SIGXCPU>, 128 + SIGXCPU, true},
+        WayOut{"SigXfsz", sendSignal<SIGXFSZ>, 128 + SIGXFSZ, true},
+        WayOut{"SigSys", sendSignal<SIGSYS>, 128 + SIGSYS, true},
+        WayOut{"SigTrap", sendSignal<SIGTRAP>, 128 + SIGTRAP, true},
+        WayOut{"SigIo", sendSignal<SIGIO>, 128 + SIGIO, true},
+        WayOut{"SigPwr", sendSignal<SIGPWR>, 128 + SIGPWR, true},
+        WayOut{"SigStkflt", sendSignal<SIGSTKFLT>, 128 + SIGSTKFLT, true},
+        WayOut{"FirstRealTimeSignal", sendRealTimeFirst, 128 + SIGRTMIN, true},
+        WayOut{"LastRealTimeSignal", sendRealTimeLast, 128 + SIGRTMAX, true},
+    };
+    if (kReachesLibcSignals) {
+        ways.push_back(WayOut{"Signal32", sendSignal<32>, 128 + 32, true});
+        ways.push_back(WayOut{"Signal33", sendSignal<33>, 128 + 33, true});
+    }
+    return ways;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, WaysOut, ::testing::ValuesIn(waysOut()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A signal the program was started with ignored stays ignored: the run goes on.

@@ -25,7 +25,7 @@ std::vector<std::string> sgrParameters(const std::string& out) {
 TEST(TerminalScreen, HelpScreenInItsColoursWithTheCursorHidden) {
     PtySession s;
     ASSERT_TRUE(waitForHelp(s));
-    s.settle();
+    ASSERT_TRUE(waitsWithAllDrawn(s));
     EXPECT_EQ(s.rowText(1), kTitleLine);
     EXPECT_EQ(s.colourAt(1, 1), 11);
     EXPECT_EQ(s.colourAt(2, 1), 12);
@@ -72,7 +72,7 @@ TEST_P(ModifiedF10, EndsTheProgramLikeF10) {
     PtySession s;
     ASSERT_TRUE(leaveHelp(s));
     EXPECT_TRUE(sendAndSeeItWaitAgain(s, GetParam().bytes));
-    s.settle();
+    s.readWritten();
     EXPECT_EQ(s.rowText(4), "Pipe ID (inches)?") << "nothing typed into the entry";
     s.send("\r");
     const RunEnd end = s.waitForEnd();
@@ -202,23 +202,23 @@ TEST(TerminalOutput, WithoutUtf8ControlCodesShowAsQuestionMarks) {
 TEST(TerminalOutput, TypedKeyIsEchoedAsOneByteAndBackspaceAsThree) {
     PtySession s;
     ASSERT_TRUE(leaveHelp(s));
-    s.settle();
+    ASSERT_TRUE(waitsWithAllDrawn(s));
     std::size_t before = s.output().size();
-    s.send("7");
+    ASSERT_TRUE(sendAndSeeItWaitAgain(s, "7"));
+    s.readWritten();
     ASSERT_TRUE(s.waitForText(4, 19, "7"));
-    s.settle();
     EXPECT_EQ(s.output().substr(before), "7");
     before = s.output().size();
-    s.send("\x7f");
-    ASSERT_TRUE(s.waitUntil([&] { return s.cursorCol() == 19; }));
-    s.settle();
+    ASSERT_TRUE(sendAndSeeItWaitAgain(s, "\x7f"));
+    s.readWritten();
+    EXPECT_EQ(s.cursorCol(), 19);
     EXPECT_EQ(s.output().substr(before), "\b \b");
 }
 
 TEST(TerminalOutput, NoColorSendsNoColourSequences) {
     PtySession s(PtySession::Options{}.set("NO_COLOR", "1"));
     ASSERT_TRUE(leaveHelp(s));
-    s.settle();
+    ASSERT_TRUE(waitsWithAllDrawn(s));
     EXPECT_EQ(s.rowText(3), kColumnsLine);
     for (const std::string& params : sgrParameters(s.output()))
         EXPECT_TRUE(params == "0" || params == "5" || params == "25" || params == "0;5") << "SGR " << params;
@@ -229,7 +229,7 @@ TEST(TerminalOutput, NoColorSendsNoColourSequences) {
 TEST(TerminalOutput, EmptyNoColorKeepsTheColours) {
     PtySession s(PtySession::Options{}.set("NO_COLOR", ""));
     ASSERT_TRUE(waitForHelp(s));
-    s.settle();
+    ASSERT_TRUE(waitsWithAllDrawn(s));
     EXPECT_EQ(s.colourAt(1, 1), 11);
 }
 
@@ -239,7 +239,7 @@ TEST(TerminalSize, LargerTerminalShowsTheGridAtTheTopLeftAndIsClearedWhole) {
     for (int r = 0; r < 30; ++r) before += std::string(100, 'X') + (r < 29 ? "\r\n" : "");
     PtySession s(PtySession::Options{}.size(30, 100).showing(before));
     ASSERT_TRUE(waitForHelp(s));
-    s.settle();
+    ASSERT_TRUE(waitsWithAllDrawn(s));
     EXPECT_EQ(s.rowText(1), kTitleLine);
     for (int r = 1; r <= 30; ++r) {
         if (r > 25) {

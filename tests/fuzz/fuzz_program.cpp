@@ -1,17 +1,21 @@
 // The whole program over random keystroke streams: the bytes are what a
-// script on standard input would send, fed by the headless platform's
-// script feeder (the untimed key decoder, one key press intercepted
-// whenever the console waits for a key), over an in-memory display.
+// script on standard input would send, read from a memory file by the
+// headless host (the untimed key decoder, one key press intercepted
+// whenever the console waits for a key), over its display, which draws
+// nothing.
 //
 // Checked beyond "no crash, no undefined behaviour, no uncaught exception":
 // - the program ends with a status it can end with: 0 (F10, Ctrl+Break,
 //   the end of the input), 5, 6 or 11 (a run-time error report);
-// - once the feeder has said the input ended, it is never asked again (the
-//   program ends at the next key wait); a run that does not end at all is
-//   caught by libFuzzer's -timeout;
+// - once the host has said the input ended, its wait is never called again
+//   (the program ends at the next key wait); a run that does not end at all
+//   is caught by libFuzzer's -timeout;
 // - the cursor and every cell's colours stay in range;
 // - the same bytes run again give the same status and the same screen:
 //   nothing carries over from one run to the next.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,12 +25,13 @@
 #include "console/console.h"
 #include "console/display.h"
 #include "console/float_fault.h"
+#include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/keystroke.h"
 #include "console/screen.h"
 #include "console/traps.h"
 #include "platform/headless/headless.h"
-#include "tests/feeder_host.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -44,26 +49,34 @@ struct Outcome {
     Screen screen;
 };
 
+// The headless host, which must not be waited on once it has said that the
+// input ended.
+class CheckedHost : public HeadlessHost {
+public:
+    using HeadlessHost::HeadlessHost;
+    void waitForInput() override {
+        check(!inputEnded(), "the host was waited on again after the input ended");
+        HeadlessHost::waitForInput();
+    }
+};
+
+// The bytes as a script on a descriptor of their own, read from the start.
+int scriptFile(const std::uint8_t* data, std::size_t size) {
+    const int fd = ::memfd_create("fuzz_program", MFD_CLOEXEC);
+    check(fd >= 0, "no memory file for the script");
+    check(writeAll(fd, data, size), "the script could not be written");
+    check(::lseek(fd, 0, SEEK_SET) == 0, "the script could not be read from its start");
+    return fd;
+}
+
 // One run from a console just started, as the program's entry point does it,
-// with the headless platform's feeder reading the bytes.
+// with the headless host reading the bytes.
 Outcome runOnce(const std::uint8_t* data, std::size_t size) {
-    static HeadlessDisplay display;
-    std::size_t pos = 0;
-    KeyFeeder feeder = scriptFeeder([&](std::uint8_t& byte) {
-        if (pos == size) return false;
-        byte = data[pos++];
-        return true;
-    });
-    bool ended = false;
-    FeederHost host;
-    host.feeder = [&] {
-        check(!ended, "the feeder was asked again after the input ended");
-        ended = !feeder();
-        return !ended;
-    };
+    const int fd = scriptFile(data, size);
+    CheckedHost host(fd);
     // A fresh console and run, as the runner makes them for every run.
     Run run;
-    Console console(&host, &display, nullptr, resetRunState);
+    Console console(&host, &host.display(), nullptr, resetRunState);
     const CurrentRun currentRun(run);
     const CurrentConsole currentConsole(console);
 
@@ -74,6 +87,7 @@ Outcome runOnce(const std::uint8_t* data, std::size_t size) {
     } catch (const ProgramEnd& end) {
         outcome.status = end.status;
     }
+    ::close(fd);
     outcome.screen = console.screen;
     return outcome;
 }
