@@ -3,7 +3,9 @@
 // time the user asks for it. Every run keeps its record (the snapshots
 // --record writes) and its answers (what --save-answers writes) in the
 // page's memory, for "Save record" and "Save answers"; "Load answers…" runs
-// the program again replaying a file, as --answers does.
+// the program again replaying a file, as --answers does. Its report (what
+// --report writes) is there too, for "Save report", "Save table", "Save
+// plot" and "Copy results", and the page draws the system curve from it.
 #include <emscripten/emscripten.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@
 
 #include "app/command_line.h"
 #include "app/program_run.h"
+#include "files/report_files.h"
+#include "files/report_formats.h"
 #include "platform/browser/browser_host.h"
 
 namespace {
@@ -34,6 +38,11 @@ CommandLine commandLineOfRun(const std::string& replayPath) {
     return line;
 }
 
+// The page redraws its plot when the run's report changes.
+EM_JS(void, pageReportChanged, (), {
+    if (Module.page.reportChanged) Module.page.reportChanged();
+});
+
 std::string fileText(const char* path) {
     std::string text;
     const int fd = ::open(path, O_RDONLY);
@@ -54,6 +63,20 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_record_text() {
     return text.c_str();
 }
 
+// The run's report as --report writes it: 0 JSON, 1 CSV, 2 the SVG plot.
+EMSCRIPTEN_KEEPALIVE const char* pipehead_report_text(int kind) {
+    static std::string text;
+    text = reportText(currentReport(), kind == 0 ? ReportKind::kJson : kind == 1 ? ReportKind::kCsv : ReportKind::kSvg);
+    return text.c_str();
+}
+
+// 1 once a calculation of the run has its system curve (its totals shown).
+EMSCRIPTEN_KEEPALIVE int pipehead_report_has_curve() {
+    for (const ReportCalculation& c : currentReport().calculations)
+        if (!c.curve.empty()) return 1;
+    return 0;
+}
+
 // The answers of the run so far, as --save-answers writes them.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
     static std::string text;
@@ -64,6 +87,7 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
 
 int main() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
+    whenTheReportChanges(pageReportChanged);
     std::string replayPath;
     for (;;) replayPath = waitForNextRun(runAsAsked(commandLineOfRun(replayPath), thePage()));
 }

@@ -41,12 +41,71 @@ bool takeFileOption(const FileOption& option, int argc, char** argv, int& i, Com
     return true;
 }
 
+// --friction's value into `line`, `i` past it.
+bool takeFriction(int argc, char** argv, int& i, CommandLine& line, bool& given) {
+    constexpr std::string_view kName = "--friction";
+    const std::string_view arg = argv[i];
+    std::string_view value;
+    if (arg.size() > kName.size()) {
+        value = arg.substr(kName.size() + 1);
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+    } else {
+        std::fprintf(stderr, "pipehead: --friction needs a law, one-pass or colebrook (try pipehead --help)\n");
+        return false;
+    }
+    if (given) {
+        std::fprintf(stderr, "pipehead: --friction is given once (try pipehead --help)\n");
+        return false;
+    }
+    given = true;
+    for (const FrictionLaw law : {FrictionLaw::kOnePass, FrictionLaw::kColebrook}) {
+        if (value == frictionLawName(law)) {
+            line.friction = law;
+            return true;
+        }
+    }
+    const std::string shown(value);
+    std::fprintf(stderr, "pipehead: --friction takes one-pass or colebrook, not '%s' (try pipehead --help)\n",
+                 shown.c_str());
+    return false;
+}
+
+// --report's file into `line`, `i` past it (the option may be repeated).
+bool takeReport(int argc, char** argv, int& i, CommandLine& line) {
+    constexpr std::string_view kName = "--report";
+    const std::string_view arg = argv[i];
+    std::string_view path;
+    if (arg.size() > kName.size()) {
+        path = arg.substr(kName.size() + 1);
+    } else if (i + 1 < argc) {
+        path = argv[++i];
+    } else {
+        std::fprintf(stderr, "pipehead: --report needs a file name (try pipehead --help)\n");
+        return false;
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "pipehead: --report needs a file name (try pipehead --help)\n");
+        return false;
+    }
+    line.reportPaths.emplace_back(path);
+    return true;
+}
+
 }  // namespace
 
 bool parseCommandLine(int argc, char** argv, CommandLine& line) {
-    bool chosen = false;
+    bool chosen = false, frictionGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (isOption(arg, "--friction")) {
+            if (!takeFriction(argc, argv, i, line, frictionGiven)) return false;
+            continue;
+        }
+        if (isOption(arg, "--report")) {
+            if (!takeReport(argc, argv, i, line)) return false;
+            continue;
+        }
         const FileOption* fileOption = nullptr;
         for (const FileOption& option : kFileOptions)
             if (isOption(arg, option.name)) fileOption = &option;

@@ -4,13 +4,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "calc/friction_law.h"
 
 struct CommandLine {
     enum class Action { kRun, kHelp, kVersion };
     Action action = Action::kRun;
-    std::string recordPath;       // --record FILE (or --record=FILE); empty: none
-    std::string answersPath;      // --answers FILE: the answers replayed first
-    std::string saveAnswersPath;  // --save-answers FILE: every answer written there
+    std::string recordPath;                        // --record FILE (or --record=FILE); empty: none
+    std::string answersPath;                       // --answers FILE: the answers replayed first
+    std::string saveAnswersPath;                   // --save-answers FILE: every answer written there
+    std::vector<std::string> reportPaths;          // --report FILE, any number of times
+    FrictionLaw friction = FrictionLaw::kOnePass;  // --friction one-pass|colebrook
 };
 
 // Reads the arguments into `line`. False for a wrong argument, with a

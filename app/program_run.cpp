@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "calc/friction_law.h"
 #include "calc/run_observer.h"
 #include "calc/run_state.h"
 #include "console/console.h"
@@ -104,7 +105,7 @@ int writeFinalScreen(const Screen& screen, int status) {
 // answers files (`files`) are the observers of the console and the run, and
 // the host holds the files' messages for an end by a signal.
 int runOnHost(Host& host, RunFiles& files, Screen& last) {
-    RunListeners listeners{&files.recording(), &files.answers()};
+    RunListeners listeners{&files.recording(), &files.answers(), &files.reports()};
     Run run(&listeners);
     Console console(&host, nullptr, &listeners, resetRunState);
     const CurrentRun currentRun(run);
@@ -148,8 +149,10 @@ int runHeadless(int inFd, RunFiles& files) {
 
 // The files the command line names, made and opened for this run alone.
 int runWithFiles(const CommandLine& line, bool interactive, const std::function<int(RunFiles&)>& run) {
+    setFrictionLaw(line.friction);
     RunFiles files;
-    if (!files.open({line.recordPath, line.answersPath, line.saveAnswersPath}, interactive)) return kBadArguments;
+    if (!files.open({line.recordPath, line.answersPath, line.saveAnswersPath, line.reportPaths}, interactive))
+        return kBadArguments;
     files.start();
     return files.finish(run(files));
 }

@@ -2,6 +2,7 @@
 // (rows 13 to 15), pumping power (rows 19 and 20) and the re-estimate for
 // another flow (rows 22 and 23), all at column 40.
 #include "calc/dialogue.h"
+#include "calc/formulas.h"
 #include "calc/numeric.h"
 #include "calc/run_state.h"
 
@@ -11,13 +12,13 @@ namespace {
 
 RunState& rs() { return runState(); }
 
-// An efficiency typed above 1 is a percentage (80 means 0.8); one of 1 or
-// less is a fraction already and is used as typed. The comparison is a step
-// of its own; the value is kept at extended precision, not stored.
+// An efficiency as a fraction (formulas::efficiencyFraction). The
+// comparison is a step of its own; the value is kept at extended precision,
+// not stored.
 Ext efficiencyFraction(StepPositions position, float typed) {
     step(position);
-    const bool percent = checked(isLess(exact(1), ext(typed)));
-    return percent ? div(ext(typed), exact(100)) : ext(typed);
+    const bool percent = checked(formulas::efficiencyIsPercent(typed));
+    return formulas::efficiencyFraction(typed, percent);
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ Ext efficiencyFraction(StepPositions position, float typed) {
 void showSystemTotals() {
     computeVelocity();  // gpm and pipeIdIn are still the last section's
     step(steps::kVelocityHead);
-    assign(rs().velocityHeadFt, div(sq(ext(rs().velocityFps)) - sq(ext(rs().firstVelocityFps)), single(64.4f)));
+    assign(rs().velocityHeadFt, formulas::velocityHead(rs()));
     step(steps::kShowVelocityHead);
     showResult(13, "Velocity head (ft)=", rs().velocityHeadFt);
     step(steps::kAddVelocityHead);
@@ -33,7 +34,7 @@ void showSystemTotals() {
     step(steps::kShowTotalHeadLoss);
     showResult(14, "Total head loss (ft)=", rs().totalHeadLossFt);
     step(steps::kSystemPsi);
-    assign(rs().systemPsi, div(ext(rs().densityLbFt3) * ext(rs().totalHeadLossFt), exact(144)));
+    assign(rs().systemPsi, formulas::psiOf(rs(), ext(rs().totalHeadLossFt)));
     step(steps::kShowSystemPsi);
     showResult(15, "System delta (psi)=", rs().systemPsi);
 }
@@ -44,13 +45,11 @@ void computePumpPower() {
     const Ext pumpEff = efficiencyFraction(steps::kPumpEfficiency, rs().pumpEffPct);
     const Ext motorEff = efficiencyFraction(steps::kMotorEfficiency, rs().motorEffPct);
     step(steps::kHorsepower);
-    assign(rs().horsepower,
-           div((ext(rs().totalHeadLossFt) + ext(rs().velocityHeadFt)) * ext(rs().gpm) * ext(rs().densityLbFt3),
-               pumpEff * exact(247000) * motorEff));
+    assign(rs().horsepower, formulas::horsepower(rs(), pumpEff, motorEff));
     step(steps::kShowHorsepower);
     showResult(19, "Horsepower=", rs().horsepower);
     step(steps::kKwLoad);
-    assign(rs().kwLoad, single(0.746f) * ext(rs().horsepower));
+    assign(rs().kwLoad, formulas::kwLoad(rs()));
     step(steps::kShowKwLoad);
     showResult(20, "Kw load=", rs().kwLoad);
 }
@@ -59,12 +58,11 @@ void computePumpPower() {
 // with the square of the flow ratio. gpm stays the last section's flow.
 void estimateNewFlow() {
     step(steps::kApproxHead);
-    assign(rs().approxDynHead,
-           div(sq(ext(rs().newGpm)) * (ext(rs().totalHeadLossFt) - ext(rs().totalElevFt)), sq(ext(rs().gpm))));
+    assign(rs().approxDynHead, formulas::approxDynamicHead(rs(), rs().newGpm));
     step(steps::kShowApproxHead);
-    showResult(22, "Approx head loss=", ext(rs().totalElevFt) + ext(rs().approxDynHead));
+    showResult(22, "Approx head loss=", formulas::approxHead(rs()));
     step(steps::kApproxPsi);
-    assign(rs().approxPsi, div(ext(rs().densityLbFt3) * (ext(rs().totalElevFt) + ext(rs().approxDynHead)), exact(144)));
+    assign(rs().approxPsi, formulas::psiOf(rs(), formulas::approxHead(rs())));
     step(steps::kShowApproxPsi);
     showResult(23, "System delta (psi)=", rs().approxPsi);
 }

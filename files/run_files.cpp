@@ -53,12 +53,14 @@ private:
 bool RunFiles::open(const RunFileNames& names, bool interactive) {
     const StandInsForClosedDescriptors standIns;
     if (!names.record.empty() && !recording_.open(names.record, interactive)) return false;
-    return answers_.open(names.answers, names.saveAnswers, recording_.descriptor(), names.record);
+    if (!answers_.open(names.answers, names.saveAnswers, recording_.descriptor(), names.record)) return false;
+    return openReports(names);
 }
 
 void RunFiles::start() {
     recording_.start();
     answers_.start();
+    startReports();
 }
 
-int RunFiles::finish(int status) { return answers_.finish(recording_.finish(status)); }
+int RunFiles::finish(int status) { return finishReports(answers_.finish(recording_.finish(status))); }

@@ -1,9 +1,10 @@
 // The files of one run, asked for on the command line: the record
-// (--record, files/run_recording.h) and the answers (--answers and
-// --save-answers, files/run_answers.h), with the messages they keep for the
-// end (files/end_notices.h). The runner makes one for each run: they are
+// (--record, files/run_recording.h), the answers (--answers and
+// --save-answers, files/run_answers.h) and the reports (--report,
+// files/report_files.h), with the messages they keep for the end
+// (files/end_notices.h). The runner makes one for each run: they are
 // opened before anything is drawn, listen to the run while the program runs
-// (recording() and answers() are observers of the run), and have their say
+// (recording(), answers() and reports() are observers of the run), and have their say
 // in the exit status at the end: an error report's number or a signal's
 // status first, then 3 (a failed write), then 4 (answers that do not fit).
 #pragma once
@@ -11,15 +12,10 @@
 #include <string>
 
 #include "files/end_notices.h"
+#include "files/report_files.h"
 #include "files/run_answers.h"
+#include "files/run_file_names.h"
 #include "files/run_recording.h"
-
-// The files' names; an empty name: not asked for.
-struct RunFileNames {
-    std::string record;
-    std::string answers;
-    std::string saveAnswers;
-};
 
 class RunFiles {
 public:
@@ -40,6 +36,7 @@ public:
 
     RunRecording& recording() { return recording_; }
     RunAnswers& answers() { return answers_; }
+    RunReports& reports() { return reports_; }
     // Who holds the end's messages while the program runs, for an end by a
     // signal before finish() can tell them (a terminal run hands them to its
     // terminating signals' handler).
@@ -49,4 +46,5 @@ private:
     EndNotices notices_;
     RunRecording recording_;
     RunAnswers answers_;
+    RunReports reports_;
 };

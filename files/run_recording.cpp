@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "calc/friction_law.h"
 #include "files/exit_status.h"
 #include "platform/renderer.h"
 
@@ -29,6 +30,8 @@ bool RunRecording::open(const std::string& path, bool interactive) {
 void RunRecording::start() {
     if (recordFd_ < 0) return;
     record_ = std::make_unique<SnapshotFile>(recordFd_, localeIsUtf8());
+    if (frictionLaw() != FrictionLaw::kOnePass)
+        record_->noteInFirstCaption("friction " + std::string(frictionLawName(frictionLaw())));
     record_->whenAWriteFails([this](int error) { notices_.keep(cannotWriteMessage(name(), error)); });
 }
 

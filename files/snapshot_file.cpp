@@ -9,7 +9,9 @@ void SnapshotFile::snapshot(std::string_view words, const Screen& screen) {
     caption += words;
     if (!captionedOnce_) {
         captionedOnce_ = true;
-        caption += ", pipehead " PIPEHEAD_VERSION ", " + localDateAndTime();
+        caption += ", pipehead " PIPEHEAD_VERSION ", ";
+        if (!note_.empty()) caption += note_ + ", ";
+        caption += localDateAndTime();
     }
     caption += '\n';
     file_.append(caption + screenAsText(screen, utf8_));

@@ -10,7 +10,8 @@
 //   == New gpm (y,n)?, section 2
 //   == end by F10 or Ctrl+Break, section 1
 //
-// The file's first snapshot adds the version and the local date and time.
+// The file's first snapshot adds the version, a note when one is set (the
+// friction law, when it is not the default) and the local date and time.
 // Each snapshot is one write of an AppendFile (files/append_file.h), so
 // what the screen showed is in the file even when the program is killed a
 // moment later, and two programs recording into one file never mix their
@@ -39,6 +40,9 @@ public:
     SnapshotFile(const SnapshotFile&) = delete;
     SnapshotFile& operator=(const SnapshotFile&) = delete;
 
+    // Words the first caption adds after the version ("friction colebrook").
+    void noteInFirstCaption(std::string note) { note_ = std::move(note); }
+
     // Appends `screen` under a caption of `words`.
     void snapshot(std::string_view words, const Screen& screen);
     // After the last snapshot: what the target has not taken yet
@@ -55,4 +59,5 @@ private:
     AppendFile file_;
     bool utf8_;
     bool captionedOnce_ = false;
+    std::string note_;
 };

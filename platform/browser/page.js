@@ -1,7 +1,9 @@
 // The page around the program (build/web/pipehead.html; browser_host.h says
 // how the two meet): the 80x25 screen drawn from the program's cells, the
 // keyboard, pastes and composed text turned into Windows console key events,
-// the end of a run with "Start again", and "Save record".
+// the end of a run with "Start again", and "Save record"; the run's report:
+// the system curve drawn below the screen once the totals stand, "Save
+// report", "Save table", "Save plot" and "Copy results".
 //
 // For tests, window.pipehead has screenText() (the screen as a headless run
 // writes it), idle() (the program waits for a key and none is left to take),
@@ -445,6 +447,65 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (!ended) focusScreen();
   }
 
+  // --- the run's report: the plot and its buttons ---
+
+  var REPORT_JSON = 0, REPORT_CSV = 1, REPORT_SVG = 2;
+
+  function reportText(kind) { return UTF8ToString(Module._pipehead_report_text(kind)); }
+
+  // The system curve below the screen, drawn again at each moment (the
+  // totals, each re-estimate); hidden until a calculation has its totals.
+  function drawPlot() {
+    var plot = document.getElementById('plot');
+    var has = Module._pipehead_report_has_curve() !== 0;
+    document.getElementById('save-plot').disabled = !has;
+    if (!has) {
+      plot.hidden = true;
+      plot.textContent = '';
+      return;
+    }
+    var svg = new DOMParser().parseFromString(reportText(REPORT_SVG), 'image/svg+xml').documentElement;
+    plot.replaceChildren(document.importNode(svg, true));
+    plot.hidden = false;
+  }
+  page.reportChanged = drawPlot;
+
+  function saveReport(kind, ending, type) {
+    var d = new Date();
+    function two(n) { return (n < 10 ? '0' : '') + n; }
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([reportText(kind)], { type: type }));
+    link.download = 'pipehead-report-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' +
+                    two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + ending;
+    document.body.appendChild(link);
+    link.click();
+    document.body.removeChild(link);
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+    if (!ended) focusScreen();
+  }
+
+  function copyResults() {
+    var said = document.getElementById('report-said');
+    var done = function (words) { said.textContent = words; if (!ended) focusScreen(); };
+    if (!navigator.clipboard) return done('The browser gives this page no clipboard.');
+    navigator.clipboard.writeText(reportText(REPORT_CSV)).then(
+      function () { done('The results are on the clipboard, as a table.'); },
+      function () { done('The browser did not let the page write to the clipboard.'); });
+  }
+
+  function setUpReport() {
+    document.getElementById('save-report').addEventListener('click', function () {
+      saveReport(REPORT_JSON, '.json', 'application/json');
+    });
+    document.getElementById('save-table').addEventListener('click', function () {
+      saveReport(REPORT_CSV, '.csv', 'text/csv;charset=utf-8');
+    });
+    document.getElementById('save-plot').addEventListener('click', function () {
+      saveReport(REPORT_SVG, '.svg', 'image/svg+xml');
+    });
+    document.getElementById('copy-results').addEventListener('click', copyResults);
+  }
+
   // --- set-up ---
 
   window.pipehead = {
@@ -546,6 +607,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       if (picker.files.length) loadAnswers(picker.files[0]);
       picker.value = '';
     });
+    setUpReport();
     focusScreen();
   }
 

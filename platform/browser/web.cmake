@@ -16,6 +16,12 @@ list(APPEND PIPEHEAD_WEB_SOURCES ${PIPEHEAD_WEB_APP_SOURCES} ${CMAKE_SOURCE_DIR}
 # program allocates little, and the page is 10 KB smaller with it.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc)
+# The run's report neither throws nor lets the end of the program through
+# it: built without exception tables, and for size, its string work is a
+# small part of the page instead of a large one.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/calc/run_report.cpp ${CMAKE_SOURCE_DIR}/files/report_formats.cpp
+  ${CMAKE_SOURCE_DIR}/files/report_files.cpp ${CMAKE_SOURCE_DIR}/files/replace_file.cpp
+  PROPERTIES COMPILE_OPTIONS "-fno-exceptions;-Oz")
 add_library(pipehead_web_core STATIC ${PIPEHEAD_WEB_SOURCES})
 target_include_directories(pipehead_web_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(pipehead_web_core PUBLIC PIPEHEAD_VERSION="${PROJECT_VERSION}")
@@ -37,9 +43,13 @@ add_executable(pipehead-page ${CMAKE_SOURCE_DIR}/app/browser_main.cpp ${CMAKE_SO
 target_link_libraries(pipehead-page PRIVATE pipehead_web_core)
 # Asyncify instruments every function that may be on the stack at the wait,
 # and every indirect call is taken to be one that may; the run's observers
-# never wait, so they are left as they are (a tenth smaller).
+# never wait, so they are left as they are (a tenth smaller); so is the
+# report, collected at the run's moments and written or drawn from them.
 set(PIPEHEAD_NEVER_WAIT "'RunAnswers::start*','SnapshotFile::*','RunRecording::*'"
-  "'AnswersListener::*','RunListeners::*','*codesOfAnswer*'")
+  "'AnswersListener::*','RunListeners::*','RunReports::*','RunFiles::*','*codesOfAnswer*'"
+  "'*reportMoment*','*reportProgramEnd*','*startReports*','*collectReport*','*endReport*','*systemCurve*'"
+  "'*computeSectionAside*','*reportText*','*reportJson*','*reportCsv*','*reportSvg*'"
+  "'*pipehead_report*','*drawPlot*'")
 string(JOIN "," PIPEHEAD_NEVER_WAIT ${PIPEHEAD_NEVER_WAIT})
 target_link_options(pipehead-page PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_REMOVE=[${PIPEHEAD_NEVER_WAIT}]"

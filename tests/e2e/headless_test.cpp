@@ -397,6 +397,9 @@ TEST_P(BadArguments, GetOneLineOnStandardErrorAndStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(Lines, BadArguments,
                          ::testing::Values(std::vector<std::string>{"--bogus"}, std::vector<std::string>{"-x"},
                                            std::vector<std::string>{"input.txt"},
-                                           std::vector<std::string>{"--help", "extra"}));
+                                           std::vector<std::string>{"--help", "extra"},
+                                           std::vector<std::string>{"--friction", "Colebrook"},
+                                           std::vector<std::string>{"--friction", "one-pass", "--friction"},
+                                           std::vector<std::string>{"--friction"}));
 
 }  // namespace

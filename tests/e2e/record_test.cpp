@@ -130,6 +130,24 @@ TEST(RecordHeadless, DashWritesTheSnapshotsToStandardOutputBeforeTheFinalScreen)
     expectRecordOfTheCalculation(run.out.substr(0, split), plain.out);
 }
 
+// Only with the exact friction law does the first caption name the law;
+// the screens are those of the same run without a record.
+TEST(RecordHeadless, TheFirstCaptionNamesTheColebrookLawAndOnlyThat) {
+    const std::string keys = " " + std::string(kWorkedFirstSection) + kEndKeys;
+    const ProgramRun plain = runHeadless(keys, {"--friction", "colebrook"});
+    const ProgramRun run = runHeadless(keys, {"--friction", "colebrook", "--record", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Snapshot> snaps = snapshotsOf(run.out.substr(0, run.out.size() - plain.out.size()));
+    ASSERT_EQ(snaps.size(), 2u) << run.out;
+    EXPECT_TRUE(std::regex_search(snaps[0].caption, std::regex(", pipehead [0-9.]+, friction colebrook, [0-9]{4}-")))
+        << snaps[0].caption;
+    EXPECT_NE(snaps[0].screen.find("Pipe friction factor= .0211294"), std::string::npos) << snaps[0].screen;
+    const ProgramRun onePass = runHeadless(keys, {"--friction=one-pass", "--record", "-"});
+    ASSERT_EQ(onePass.status, 0) << onePass.err;
+    EXPECT_EQ(onePass.out.find("friction"), onePass.out.find("friction factor")) << "the default names no law";
+    EXPECT_NE(onePass.out.find("Pipe friction factor= 2.163819E-2"), std::string::npos);
+}
+
 // The worked first section with a pipe of 0 inches: a division by zero in
 // the hydraulics, error 11.
 const std::string kZeroPipe = " 0\r" + std::string(kWorkedFirstSection.substr(kWorkedFirstSection.find('\r') + 1));

@@ -383,3 +383,100 @@ test('answers that do not fit: the keyboard takes over, the end tells it and giv
   page.checkClean();
   await page.close();
 });
+
+// --- the run's report: the plot and its buttons ---
+
+// Clicks `button` and returns the text of the one file the page saves,
+// named pipehead-report-date-time ENDING.
+async function downloadReport(page, button, ending) {
+  const downloads = fs.mkdtempSync(path.join(logs, 'web-downloads-'));
+  try {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click(button);
+    let saved = [];
+    for (let i = 0; i < 100 && !saved.length; ++i) {
+      await new Promise((r) => setTimeout(r, 50));
+      saved = fs.readdirSync(downloads).filter((f) => f.endsWith(ending));
+    }
+    assert.equal(saved.length, 1, `nothing was saved by ${button}`);
+    assert.match(saved[0], new RegExp(`^pipehead-report-\\d{8}-\\d{6}\\${ending}$`));
+    return fs.readFileSync(path.join(downloads, saved[0]), 'utf8');
+  } finally {
+    fs.rmSync(downloads, { recursive: true });
+  }
+}
+
+// The Linux build's report of the same keys, each kind.
+async function linuxReport(bytes) {
+  const dir = fs.mkdtempSync(path.join(logs, 'web-report-'));
+  try {
+    const files = ['json', 'csv', 'svg'].map((e) => path.join(dir, `run.${e}`));
+    await runWithInput([linux, ...files.flatMap((f) => ['--report', f])], bytes);
+    const [json, csv, svg] = files.map((f) => fs.readFileSync(f, 'utf8'));
+    return { json, csv, svg };
+  } finally {
+    fs.rmSync(dir, { recursive: true });
+  }
+}
+
+const plotBox = (page) => page.evaluate(() => {
+  const plot = document.getElementById('plot');
+  const box = (e) => { const r = e.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; };
+  return { hidden: plot.hidden, marks: plot.querySelectorAll('svg rect > title').length,
+           paths: plot.querySelectorAll('svg path').length, plot: box(plot),
+           screen: box(document.getElementById('screen')), savePlot: !document.getElementById('save-plot').disabled };
+});
+
+test('the system curve is drawn below the screen once the totals stand; the report\'s buttons save --report\'s files',
+     async () => {
+  const page = await openPage();
+  await press(page, scriptChunks([' ', w.firstSection, 'y\r', w.secondSection]).flat());
+  await waitQuiet(page);
+  let shown = await plotBox(page);
+  assert.equal(shown.hidden, true, 'no curve before the totals');
+  assert.equal(shown.savePlot, false);
+
+  await press(page, scriptChunks([w.pumping]).flat());
+  await waitQuiet(page);
+  shown = await plotBox(page);
+  assert.equal(shown.hidden, false, 'the curve once the totals stand');
+  assert.equal(shown.savePlot, true);
+  assert.ok(shown.paths >= 2, 'the worked-out curve and the quick estimate');
+  assert.equal(shown.marks, 0, 'no re-estimate yet');
+  assert.ok(shown.plot.top >= shown.screen.bottom || shown.plot.left >= shown.screen.right,
+            `the plot ${JSON.stringify(shown.plot)} lies over the screen ${JSON.stringify(shown.screen)}`);
+
+  const keys = [' ', w.firstSection, 'y\r', w.secondSection, w.pumping, w.newFlow, 'y\r50\r'];
+  await press(page, scriptChunks([w.newFlow, 'y\r50\r']).flat());
+  await waitQuiet(page);
+  shown = await plotBox(page);
+  assert.equal(shown.marks, 2, 'each re-estimate marked, drawn again at each');
+
+  const linuxFiles = await linuxReport(scriptBytes(keys));
+  const json = JSON.parse(await downloadReport(page, '#save-report', '.json'));
+  const linuxJson = JSON.parse(linuxFiles.json);
+  assert.equal(json.ended, null, 'the page\'s run goes on');
+  assert.equal(linuxJson.ended, 'end of input');
+  delete json.ended;
+  delete linuxJson.ended;
+  assert.deepEqual(json, linuxJson);
+  assert.equal(await downloadReport(page, '#save-table', '.csv'), linuxFiles.csv);
+  assert.equal(await downloadReport(page, '#save-plot', '.svg'), linuxFiles.svg);
+  assert.equal(await page.$eval('#plot svg', (s) => new XMLSerializer().serializeToString(s).length > 1000), true);
+
+  // "Copy results" hands the table to the clipboard.
+  await page.evaluate(() => {
+    window.copied = null;
+    Object.defineProperty(navigator, 'clipboard', {
+      value: { writeText: (t) => { window.copied = t; return Promise.resolve(); } }, configurable: true });
+  });
+  await page.click('#copy-results');
+  await page.waitForFunction(() => window.copied !== null, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.copied), linuxFiles.csv);
+  assert.match(await page.$eval('#report-said', (e) => e.textContent), /clipboard/);
+
+  await page.screenshot({ path: path.join(logs, 'web-plot.png'), fullPage: true });
+  page.checkClean();
+  await page.close();
+});

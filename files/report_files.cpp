@@ -1,0 +1,127 @@
+#include "files/report_files.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "calc/friction_law.h"
+#include "calc/run_state.h"
+#include "console/input_wait.h"
+#include "files/exit_status.h"
+#include "files/replace_file.h"
+#include "files/report_formats.h"
+
+namespace {
+
+struct ReportFile {
+    std::string path;
+    ReportKind kind;
+    int lastError = 0;  // of the last write, 0 when it went well
+};
+
+std::vector<ReportFile> files;
+RunReport report;
+void (*changed)() = nullptr;
+
+std::string reportName(const std::string& path) { return "the report '" + printableName(path) + "'"; }
+
+bool kindOf(const std::string& path, ReportKind& kind) {
+    std::string lower;
+    for (char c : path) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto endsIn = [&](const char* e) {
+        const std::string ending(e);
+        return lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    if (endsIn(".json"))
+        kind = ReportKind::kJson;
+    else if (endsIn(".csv"))
+        kind = ReportKind::kCsv;
+    else if (endsIn(".svg"))
+        kind = ReportKind::kSvg;
+    else
+        return false;
+    return true;
+}
+
+bool refuse(const std::string& path, const char* why) {
+    std::fprintf(stderr, "pipehead: --report '%s': %s\n", printableName(path).c_str(), why);
+    return false;
+}
+
+void writeAll() {
+    for (ReportFile& f : files) f.lastError = replaceFileWhole(f.path, reportText(report, f.kind));
+}
+
+}  // namespace
+
+bool openReports(const RunFileNames& names) {
+    files.clear();
+    std::vector<std::string> seen;
+    std::vector<std::pair<std::string, std::string>> others;  // identity, option
+    if (!names.record.empty() && names.record != "-")
+        others.emplace_back(replaceTargetIdentity(names.record), "--record");
+    if (!names.answers.empty()) others.emplace_back(replaceTargetIdentity(names.answers), "--answers");
+    if (!names.saveAnswers.empty()) others.emplace_back(replaceTargetIdentity(names.saveAnswers), "--save-answers");
+    for (const std::string& path : names.reports) {
+        if (path == "-") return refuse(path, "a report is a file of its own, not standard output");
+        ReportKind kind;
+        if (!kindOf(path, kind)) return refuse(path, "the name must end in .json, .csv or .svg");
+        int error = 0;
+        switch (checkReplaceTarget(path, error)) {
+            case ReplaceTarget::kNotAFile: return refuse(path, "not an ordinary file (a device, FIFO or directory)");
+            case ReplaceTarget::kCannotCreateIn: reportCannot("write", reportName(path), error); return false;
+            case ReplaceTarget::kFine: break;
+        }
+        const std::string identity = replaceTargetIdentity(path);
+        for (const std::string& s : seen)
+            if (s == identity) return refuse(path, "given twice");
+        for (const auto& [other, option] : others) {
+            if (other == identity) {
+                const std::string why = "the same file as the " + option + " file";
+                return refuse(path, why.c_str());
+            }
+        }
+        seen.push_back(identity);
+        files.push_back({path, kind});
+    }
+    return true;
+}
+
+void startReports() {
+    report = RunReport{};
+    report.friction = frictionLaw();
+    if (changed) changed();
+}
+
+namespace {
+
+// Collected only for someone: a --report file, or the page's plot and
+// buttons. A run without them keeps no copy of its sections.
+bool reportWanted() { return !files.empty() || changed != nullptr; }
+
+}  // namespace
+
+void reportMoment(RunMoment moment) {
+    if (!reportWanted() || !collectReport(report, moment, runState())) return;
+    writeAll();
+    if (changed) changed();
+}
+
+void reportProgramEnd(int status) {
+    if (!reportWanted()) return;
+    endReport(report, status, inputEnded());
+    writeAll();
+    if (changed) changed();
+}
+
+int finishReports(int status) {
+    for (const ReportFile& f : files) {
+        if (f.lastError == 0) continue;
+        reportCannotWrite(reportName(f.path), f.lastError);
+        status = statusAfterFailure(status);
+    }
+    return status;
+}
+
+const RunReport& currentReport() { return report; }
+void whenTheReportChanges(void (*hook)()) { changed = hook; }

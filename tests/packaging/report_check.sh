@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The guide's worked run as a report: its answers file (the block after
+# "<!-- answers file: worked-run.txt -->" in the guide) replayed as the
+# guide's batch use does, pipehead --answers worked-run.txt --report FILE
+# < /dev/null, into a .json, a .csv and an .svg. The JSON is read by
+# Python's json parser, the CSV by its csv reader, the SVG by its XML
+# parser, and each is checked for what the report promises; the JSON and the
+# SVG must be docs/worked-run.json and docs/worked-run.svg byte for byte
+# (PIPEHEAD_WRITE_DOCS=1 writes them there instead).
+#
+#   report_check.sh GUIDE BINARY DOCS_DIR
+set -euo pipefail
+guide=$(realpath "$1")
+binary=$(realpath "$2")
+docs=$(realpath "$3")
+command -v python3 >/dev/null || { echo "python3 is needed (apt-get install python3)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+awk '/<!-- answers file: worked-run.txt -->/ { f = 1; next }
+     f && /^```/ { n++; if (n == 2) exit; next }
+     f && n == 1' "$guide" >worked-run.txt
+[ -s worked-run.txt ] || { echo "no worked-run.txt block in $guide" >&2; exit 1; }
+
+"$binary" --answers worked-run.txt --report run.json --report run.csv --report run.svg </dev/null >screen.txt
+
+python3 - <<'PY'
+import csv, json, sys
+import xml.etree.ElementTree as ET
+
+def fail(message):
+    print("report_check: " + message, file=sys.stderr)
+    sys.exit(1)
+
+report = json.load(open("run.json"))
+for key in ("program", "version", "friction", "ended", "calculations"):
+    if key not in report:
+        fail("the JSON has no " + key)
+if report["friction"] != "one-pass" or report["ended"] != "end of input":
+    fail("friction or ended: %r %r" % (report["friction"], report["ended"]))
+if len(report["calculations"]) != 1:
+    fail("one calculation expected")
+c = report["calculations"][0]
+if not c["complete"] or len(c["sections"]) != 2:
+    fail("a complete calculation of two sections expected")
+for s in c["sections"]:
+    for name in ("pipe_id_in", "reynolds_number", "friction_factor", "velocity_ft_s", "section_head_loss_ft",
+                 "colebrook_friction_factor", "colebrook_piping_head_loss_ft"):
+        if not isinstance(s.get(name), (int, float)):
+            fail("section value %s is not a number: %r" % (name, s.get(name)))
+    for name in s:
+        if name != name.lower():
+            fail("a name in upper case: " + name)
+screen = open("screen.txt").read()
+for name, label in (("total_head_loss_ft", "Total head loss (ft)="), ("velocity_head_ft", "Velocity head (ft)=")):
+    shown = screen.split(label)[1].split()[0]
+    if float(shown) != c["totals"][name]:
+        fail("%s %r, the screen shows %s" % (name, c["totals"][name], shown))
+design = [p for p in c["curve"] if p["gpm"] == c["sections"][-1]["gpm"]]
+if len(design) != 1 or design[0]["head_ft"] != c["totals"]["total_head_loss_ft"]:
+    fail("the curve at the design flow is not the total head loss: %r" % design)
+flows = [p["gpm"] for p in c["curve"]]
+if flows != sorted(flows) or flows[0] != 0 or flows[-1] != 1.5 * c["sections"][-1]["gpm"]:
+    fail("the curve's flows: %r" % flows)
+if [e["gpm"] for e in c["estimates"]] != [120]:
+    fail("the re-estimate at 120 gpm")
+pump = c["pump"]
+# 75 % typed as 75, 0.9 as 0.9: shaft = hydraulic / 0.75, motor input = shaft / 0.9.
+if pump["pump_efficiency"] != 0.75 or pump["motor_efficiency"] != 0.9:
+    fail("the efficiencies as used: %r" % pump)
+for a, b, ratio in (("shaft_power_hp", "hydraulic_power_hp", 0.75), ("motor_input_hp", "shaft_power_hp", 0.9)):
+    if abs(pump[a] * ratio - pump[b]) > 1e-6 * pump[b]:
+        fail("%s %r against %s %r" % (a, pump[a], b, pump[b]))
+
+rows = list(csv.reader(open("run.csv", newline="")))
+if rows[0] != ["kind", "calculation", "section", "name", "value", "unit"]:
+    fail("the CSV header: %r" % rows[0])
+kinds = set(r[0] for r in rows[1:])
+if kinds != {"section", "totals", "pump", "estimate", "curve"}:
+    fail("the CSV's kinds: %r" % kinds)
+if any(len(r) != 6 for r in rows):
+    fail("a CSV row without six fields")
+csv_points = sorted(set(float(r[2]) for r in rows if r[0] == "curve"))
+if csv_points != flows:
+    fail("the CSV's curve flows differ from the JSON's")
+
+svg = ET.parse("run.svg").getroot()
+ns = "{http://www.w3.org/2000/svg}"
+if svg.tag != ns + "svg":
+    fail("the SVG's root is " + svg.tag)
+everything = list(svg.iter())
+if any(e.tag in (ns + "script", ns + "image", ns + "a", ns + "foreignObject") for e in everything):
+    fail("the SVG holds a script, an image or a link")
+if any(k.endswith("href") for e in everything for k in e.attrib):
+    fail("the SVG refers to something outside it")
+texts = [e.text for e in everything if e.tag == ns + "text"]
+for t in ("Flow (gpm)", "Head (ft)"):
+    if t not in texts:
+        fail("no axis title " + t)
+paths = [e for e in everything if e.tag == ns + "path"]
+if not any("stroke-dasharray" in p.attrib for p in paths) or not any("stroke-dasharray" not in p.attrib for p in paths):
+    fail("a solid and a dashed curve expected")
+if not any(e.tag == ns + "circle" for e in everything):
+    fail("no design point")
+if not any(e.tag == ns + "rect" and "re-estimate" in "".join(e.itertext()) for e in everything):
+    fail("no re-estimate marked")
+PY
+
+if [ "${PIPEHEAD_WRITE_DOCS:-}" = 1 ]; then
+    cp run.json "$docs/worked-run.json"
+    cp run.svg "$docs/worked-run.svg"
+    exit 0
+fi
+fail=0
+for f in json svg; do
+    if ! cmp -s "run.$f" "$docs/worked-run.$f"; then
+        echo "docs/worked-run.$f is not the guide's worked run's report (PIPEHEAD_WRITE_DOCS=1 $0 ... writes it):" >&2
+        diff "$docs/worked-run.$f" "run.$f" | head -20 >&2 || true
+        fail=1
+    fi
+done
+exit $fail
