@@ -43,6 +43,12 @@ EM_JS(void, pageReportChanged, (), {
     if (Module.page.reportChanged) Module.page.reportChanged();
 });
 
+// The report of the run that is on or has ended, as the page last had it.
+RunReport& pageReport() {
+    static RunReport report;
+    return report;
+}
+
 std::string fileText(const char* path) {
     std::string text;
     const int fd = ::open(path, O_RDONLY);
@@ -66,13 +72,13 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_record_text() {
 // The run's report as --report writes it: 0 JSON, 1 CSV, 2 the SVG plot.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_report_text(int kind) {
     static std::string text;
-    text = reportText(currentReport(), kind == 0 ? ReportKind::kJson : kind == 1 ? ReportKind::kCsv : ReportKind::kSvg);
+    text = reportText(pageReport(), kind == 0 ? ReportKind::kJson : kind == 1 ? ReportKind::kCsv : ReportKind::kSvg);
     return text.c_str();
 }
 
 // 1 once a calculation of the run has its system curve (its totals shown).
 EMSCRIPTEN_KEEPALIVE int pipehead_report_has_curve() {
-    for (const ReportCalculation& c : currentReport().calculations)
+    for (const ReportCalculation& c : pageReport().calculations)
         if (!c.curve.empty()) return 1;
     return 0;
 }
@@ -87,7 +93,10 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
 
 int main() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    whenTheReportChanges(pageReportChanged);
     std::string replayPath;
-    for (;;) replayPath = waitForNextRun(runAsAsked(commandLineOfRun(replayPath), thePage()));
+    const auto reportChanged = [](const RunReport& report) {
+        pageReport() = report;
+        pageReportChanged();
+    };
+    for (;;) replayPath = waitForNextRun(runAsAsked(commandLineOfRun(replayPath), thePage(), reportChanged));
 }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
-#include "calc/friction_law.h"
 #include "calc/run_observer.h"
 #include "calc/run_state.h"
 #include "console/console.h"
@@ -104,9 +104,9 @@ int writeFinalScreen(const Screen& screen, int status) {
 // What listens to the run is wired here, and only here: the record and the
 // answers files (`files`) are the observers of the console and the run, and
 // the host holds the files' messages for an end by a signal.
-int runOnHost(Host& host, RunFiles& files, Screen& last) {
+int runOnHost(Host& host, FrictionLaw law, RunFiles& files, Screen& last) {
     RunListeners listeners{&files.recording(), &files.answers(), &files.reports()};
-    Run run(&listeners);
+    Run run(&listeners, law);
     Console console(&host, nullptr, &listeners, resetRunState);
     const CurrentRun currentRun(run);
     const CurrentConsole current(console);
@@ -131,7 +131,7 @@ int runOnHost(Host& host, RunFiles& files, Screen& last) {
 // The headless run: keystrokes from `inFd`, the final screen on standard
 // output; a failed read or write is reported and gives status 3 unless the
 // end's own status applies.
-int runHeadless(int inFd, RunFiles& files) {
+int runHeadless(int inFd, FrictionLaw law, RunFiles& files) {
     std::unique_ptr<HeadlessHost> host;
     try {
         host = std::make_unique<HeadlessHost>(inFd);
@@ -139,7 +139,7 @@ int runHeadless(int inFd, RunFiles& files) {
         failStartup("Program too big");
     }
     Screen last;
-    int status = runOnHost(*host, files, last);
+    int status = runOnHost(*host, law, files, last);
     if (const int error = host->inputError()) {
         reportCannotRead("standard input", error);
         status = statusAfterFailure(status);
@@ -148,26 +148,29 @@ int runHeadless(int inFd, RunFiles& files) {
 }
 
 // The files the command line names, made and opened for this run alone.
-int runWithFiles(const CommandLine& line, bool interactive, const std::function<int(RunFiles&)>& run) {
-    setFrictionLaw(line.friction);
-    RunFiles files;
+int runWithFiles(const CommandLine& line, bool interactive, const std::function<int(RunFiles&)>& run,
+                 RunReports::Watcher reportChanged = nullptr) {
+    RunFiles files(std::move(reportChanged));
     if (!files.open({line.recordPath, line.answersPath, line.saveAnswersPath, line.reportPaths}, interactive))
         return kBadArguments;
-    files.start();
+    files.start(line.friction);
     return files.finish(run(files));
 }
 
 }  // namespace
 
-int runAsAsked(const CommandLine& line, Host& host) {
-    return runWithFiles(line, true, [&](RunFiles& files) {
-        Screen last;
-        return runOnHost(host, files, last);
-    });
+int runAsAsked(const CommandLine& line, Host& host, RunReports::Watcher reportChanged) {
+    return runWithFiles(
+        line, true,
+        [&](RunFiles& files) {
+            Screen last;
+            return runOnHost(host, line.friction, files, last);
+        },
+        std::move(reportChanged));
 }
 
 int runAsAsked(const CommandLine& line, int inFd) {
-    return runWithFiles(line, false, [&](RunFiles& files) { return runHeadless(inFd, files); });
+    return runWithFiles(line, false, [&](RunFiles& files) { return runHeadless(inFd, line.friction, files); });
 }
 
 void failStartup(std::string_view message) {

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "files/report_files.h"
 
 class Host;
 
@@ -33,7 +34,9 @@ class Host;
 // it. Every call is a run of its own: the console, the run and the files
 // are made for it and gone at its end, so a host may run the program again
 // (the page does).
-int runAsAsked(const CommandLine& line, Host& host);
+// `reportChanged` (none: no one) is told the run's report each time it
+// changes (the page draws and saves it).
+int runAsAsked(const CommandLine& line, Host& host, RunReports::Watcher reportChanged = nullptr);
 int runAsAsked(const CommandLine& line, int inFd);
 
 // A start-up failure's text (above) on standard output, then the end with

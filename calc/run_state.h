@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "calc/friction_law.h"
 #include "calc/run_moments.h"
 
 class RunObserver;
@@ -67,16 +68,18 @@ struct RunState {
 
 // One run of the calculator, made by the runner (or a test) for the run and
 // dropped at its end: the record, the moment counter of calc/run_moments.h,
-// and the observer told of each moment (nullptr: no one). A second run
-// starts from a fresh one.
+// the friction law it computes with (--friction), and the observer told of
+// each moment (nullptr: no one). A second run starts from a fresh one.
 struct Run {
-    explicit Run(RunObserver* observer = nullptr) : observer(observer) {}
+    explicit Run(RunObserver* observer = nullptr, FrictionLaw friction = FrictionLaw::kOnePass)
+        : friction(friction), observer(observer) {}
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
     RunState state;
     int section = 0;  // 0: no section entered yet
     RunMoment lastMoment = RunMoment::kSectionStarts;
+    FrictionLaw friction;
     RunObserver* const observer;
 };
 

@@ -4,24 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "calc/friction_law.h"
 #include "calc/run_state.h"
-#include "console/input_wait.h"
 #include "files/exit_status.h"
 #include "files/replace_file.h"
 #include "files/report_formats.h"
 
 namespace {
-
-struct ReportFile {
-    std::string path;
-    ReportKind kind;
-    int lastError = 0;  // of the last write, 0 when it went well
-};
-
-std::vector<ReportFile> files;
-RunReport report;
-void (*changed)() = nullptr;
 
 std::string reportName(const std::string& path) { return "the report '" + printableName(path) + "'"; }
 
@@ -48,14 +36,13 @@ bool refuse(const std::string& path, const char* why) {
     return false;
 }
 
-void writeAll() {
+}  // namespace
+
+void RunReports::writeAll() {
     for (ReportFile& f : files) f.lastError = replaceFileWhole(f.path, reportText(report, f.kind));
 }
 
-}  // namespace
-
-bool openReports(const RunFileNames& names) {
-    files.clear();
+bool RunReports::open(const RunFileNames& names) {
     std::vector<std::string> seen;
     std::vector<std::pair<std::string, std::string>> others;  // identity, option
     if (!names.record.empty() && names.record != "-")
@@ -87,34 +74,29 @@ bool openReports(const RunFileNames& names) {
     return true;
 }
 
-void startReports() {
-    report = RunReport{};
-    report.friction = frictionLaw();
-    if (changed) changed();
+void RunReports::start(FrictionLaw law) {
+    report.friction = law;
+    if (changed) changed(report);
 }
-
-namespace {
 
 // Collected only for someone: a --report file, or the page's plot and
 // buttons. A run without them keeps no copy of its sections.
-bool reportWanted() { return !files.empty() || changed != nullptr; }
+bool RunReports::wanted() const { return !files.empty() || changed != nullptr; }
 
-}  // namespace
-
-void reportMoment(RunMoment moment) {
-    if (!reportWanted() || !collectReport(report, moment, runState())) return;
+void RunReports::momentReached(RunMoment moment) {
+    if (!wanted() || !collectReport(report, moment, runState())) return;
     writeAll();
-    if (changed) changed();
+    if (changed) changed(report);
 }
 
-void reportProgramEnd(int status) {
-    if (!reportWanted()) return;
-    endReport(report, status, inputEnded());
+void RunReports::programEnds(int status, bool inputEnded, const Screen&) {
+    if (!wanted()) return;
+    endReport(report, status, inputEnded);
     writeAll();
-    if (changed) changed();
+    if (changed) changed(report);
 }
 
-int finishReports(int status) {
+int RunReports::finish(int status) {
     for (const ReportFile& f : files) {
         if (f.lastError == 0) continue;
         reportCannotWrite(reportName(f.path), f.lastError);
@@ -122,6 +104,3 @@ int finishReports(int status) {
     }
     return status;
 }
-
-const RunReport& currentReport() { return report; }
-void whenTheReportChanges(void (*hook)()) { changed = hook; }

@@ -54,13 +54,13 @@ bool RunFiles::open(const RunFileNames& names, bool interactive) {
     const StandInsForClosedDescriptors standIns;
     if (!names.record.empty() && !recording_.open(names.record, interactive)) return false;
     if (!answers_.open(names.answers, names.saveAnswers, recording_.descriptor(), names.record)) return false;
-    return openReports(names);
+    return reports_.open(names);
 }
 
-void RunFiles::start() {
-    recording_.start();
+void RunFiles::start(FrictionLaw law) {
+    recording_.start(law);
     answers_.start();
-    startReports();
+    reports_.start(law);
 }
 
-int RunFiles::finish(int status) { return finishReports(answers_.finish(recording_.finish(status))); }
+int RunFiles::finish(int status) { return reports_.finish(answers_.finish(recording_.finish(status))); }

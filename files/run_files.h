@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "files/end_notices.h"
 #include "files/report_files.h"
@@ -19,7 +20,10 @@
 
 class RunFiles {
 public:
-    RunFiles() : recording_(notices_), answers_(notices_) {}
+    // `reportChanged` (none: no one) is told the run's report each time it
+    // changes (files/report_files.h).
+    explicit RunFiles(RunReports::Watcher reportChanged = nullptr)
+        : recording_(notices_), answers_(notices_), reports_(std::move(reportChanged)) {}
     RunFiles(const RunFiles&) = delete;
     RunFiles& operator=(const RunFiles&) = delete;
 
@@ -28,8 +32,9 @@ public:
     // message on standard error naming the file and the reason, when one
     // cannot be had (status 2).
     bool open(const RunFileNames& names, bool interactive);
-    // Fed from now on (the locale set: the record's glyphs follow it).
-    void start();
+    // Fed from now on (the locale set: the record's glyphs follow it), by a
+    // run computed with `law`.
+    void start(FrictionLaw law);
     // The status of the run after what the files have to say, each message
     // told on standard error.
     int finish(int status);

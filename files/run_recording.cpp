@@ -27,11 +27,10 @@ bool RunRecording::open(const std::string& path, bool interactive) {
     return true;
 }
 
-void RunRecording::start() {
+void RunRecording::start(FrictionLaw law) {
     if (recordFd_ < 0) return;
     record_ = std::make_unique<SnapshotFile>(recordFd_, localeIsUtf8());
-    if (frictionLaw() != FrictionLaw::kOnePass)
-        record_->noteInFirstCaption("friction " + std::string(frictionLawName(frictionLaw())));
+    if (law != FrictionLaw::kOnePass) record_->noteInFirstCaption("friction " + std::string(frictionLawName(law)));
     record_->whenAWriteFails([this](int error) { notices_.keep(cannotWriteMessage(name(), error)); });
 }
 

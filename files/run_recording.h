@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "calc/friction_law.h"
 #include "calc/run_observer.h"
 #include "files/end_notices.h"
 #include "files/snapshot_file.h"
@@ -30,8 +31,8 @@ public:
     int descriptor() const { return recordFd_; }
 
     // Snapshots at the questions from now on (the locale set: the glyphs
-    // follow it).
-    void start();
+    // follow it), of a run computed with `law`.
+    void start(FrictionLaw law);
 
     // The status of the run: `status`, or 3 in its place when a record write
     // failed and it is 0; the failure is told on standard error in every case.

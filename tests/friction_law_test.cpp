@@ -117,16 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Points, ConvergedColebrook, ::testing::ValuesIn(kPoints
 
 // The screen shows the converged factor with the law chosen, and the rows
 // after it follow from it.
-class ColebrookOnScreen : public CalcTest {
-protected:
-    void TearDown() override {
-        setFrictionLaw(FrictionLaw::kOnePass);
-        CalcTest::TearDown();
-    }
-};
+class ColebrookOnScreen : public CalcTest {};
 
 TEST_F(ColebrookOnScreen, TheWorkedFirstSectionShowsTheConvergedFactor) {
-    setFrictionLaw(FrictionLaw::kColebrook);
+    run_->friction = FrictionLaw::kColebrook;  // the run's own law
     typeWorkedFirstSection();
     ASSERT_EQ(runProgram(), 0);
     const Reference want = colebrookByMpfr(runState().relRoughness, runState().reynolds);
@@ -171,7 +165,7 @@ TEST_F(FrictionLaws, AFaultAsideLeavesTheRunsPendingFaultAlone) {
 }
 
 TEST_F(FrictionLaws, OnePassIsTheDefaultAndTheNamesAreTheOptions) {
-    EXPECT_EQ(frictionLaw(), FrictionLaw::kOnePass);
+    EXPECT_EQ(::Run().friction, FrictionLaw::kOnePass);
     EXPECT_EQ(frictionLawName(FrictionLaw::kOnePass), "one-pass");
     EXPECT_EQ(frictionLawName(FrictionLaw::kColebrook), "colebrook");
 }

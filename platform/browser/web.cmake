@@ -47,7 +47,7 @@ target_link_libraries(pipehead-page PRIVATE pipehead_web_core)
 # report, collected at the run's moments and written or drawn from them.
 set(PIPEHEAD_NEVER_WAIT "'RunAnswers::start*','SnapshotFile::*','RunRecording::*'"
   "'AnswersListener::*','RunListeners::*','RunReports::*','RunFiles::*','*codesOfAnswer*'"
-  "'*reportMoment*','*reportProgramEnd*','*startReports*','*collectReport*','*endReport*','*systemCurve*'"
+  "'*collectReport*','*endReport*','*systemCurve*'"
   "'*computeSectionAside*','*reportText*','*reportJson*','*reportCsv*','*reportSvg*'"
   "'*pipehead_report*','*drawPlot*'")
 string(JOIN "," PIPEHEAD_NEVER_WAIT ${PIPEHEAD_NEVER_WAIT})
