@@ -110,7 +110,6 @@ int runOnHost(Host& host, FrictionLaw law, RunFiles& files, Screen& last) {
     Console console(&host, nullptr, &listeners, resetRunState);
     const CurrentRun currentRun(run);
     const CurrentConsole current(console);
-    std::set_terminate(dieOfUncaughtException);
     setUp(host);
     console.display = &host.display();
     files.notices().holdWith([&host](const std::string* messages) {  // told even if a signal ends the run
@@ -158,6 +157,8 @@ int runWithFiles(const CommandLine& line, bool interactive, const std::function<
 }
 
 }  // namespace
+
+void setUpProgramHandlers() { std::set_terminate(dieOfUncaughtException); }
 
 int runAsAsked(const CommandLine& line, Host& host, RunReports::Watcher reportChanged) {
     return runWithFiles(

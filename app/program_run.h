@@ -23,6 +23,12 @@
 
 class Host;
 
+// The program's own handlers, put in place first thing in main, before
+// anything can fail: an exception that nobody catches gives the screen back
+// (once a host has it) and says what it was on standard error, where the C++
+// runtime would say its own words.
+void setUpProgramHandlers();
+
 // The run the command line asked for: the files it names (--record,
 // --answers, --save-answers) opened first, so that one that cannot be had
 // gives status 2 before anything is drawn; then the program on `host` (set

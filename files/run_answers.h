@@ -18,10 +18,12 @@ public:
 
     // Reads the answers to replay and opens the file to save into (without
     // truncating it, and truncating it only once it is known to be neither
-    // the replayed file nor the record open as `recordFd`, -1 for none:
-    // either is refused). False, with a message on standard error, when a
-    // file cannot be had.
-    bool open(const std::string& replayPath, const std::string& savePath, int recordFd, const std::string& recordPath);
+    // the replayed file nor the record open as `recordFd`, -1 for none, nor
+    // a file mayWriteRunFile refuses: each is refused). The replayed file
+    // may not be the record either. False, with a message on standard
+    // error, when a file cannot be had.
+    bool open(const std::string& replayPath, const std::string& savePath, int recordFd, const std::string& recordPath,
+              bool interactive);
 
     // The replay and the saving from now on.
     void start();
@@ -33,7 +35,7 @@ public:
 
 private:
     bool readReplay(int& fd);
-    bool openSave(int replayFd, int recordFd, const std::string& recordPath);
+    bool openSave(int replayFd, int recordFd, const std::string& recordPath, bool interactive);
     std::string savedName() const;
     std::string misfitText(const AnswersReplay::Misfit& m) const;
 

@@ -53,7 +53,8 @@ private:
 bool RunFiles::open(const RunFileNames& names, bool interactive) {
     const StandInsForClosedDescriptors standIns;
     if (!names.record.empty() && !recording_.open(names.record, interactive)) return false;
-    if (!answers_.open(names.answers, names.saveAnswers, recording_.descriptor(), names.record)) return false;
+    if (!answers_.open(names.answers, names.saveAnswers, recording_.descriptor(), names.record, interactive))
+        return false;
     return reports_.open(names);
 }
 

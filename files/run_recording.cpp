@@ -7,6 +7,7 @@
 
 #include "calc/friction_law.h"
 #include "files/exit_status.h"
+#include "files/file_checks.h"
 #include "platform/renderer.h"
 
 bool RunRecording::open(const std::string& path, bool interactive) {
@@ -22,6 +23,11 @@ bool RunRecording::open(const std::string& path, bool interactive) {
     recordFd_ = SnapshotFile::open(path);
     if (recordFd_ < 0) {
         reportCannot("open", "the record '" + printableName(recordPath_) + "'", errno);
+        return false;
+    }
+    if (!mayWriteRunFile(recordFd_, "--record", path, interactive)) {
+        ::close(recordFd_);
+        recordFd_ = -1;
         return false;
     }
     return true;
