@@ -6,7 +6,8 @@
 // the program again replaying a file, as --answers does. Its report (what
 // --report writes) is there too, for "Save report", "Save table", "Save
 // plot" and "Copy results", and the page draws the system curve from it.
-// The page reads the results aloud at the run's moments.
+// The page reads the results aloud at the run's moments, as a listener of
+// the run's own.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 #include <fcntl.h>
@@ -19,9 +20,8 @@
 
 #include "app/command_line.h"
 #include "app/program_run.h"
-#include "calc/run_moments.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
+#include "calc/run_observer.h"
+#include "console/console_state.h"
 #include "files/answers_file.h"
 #include "files/report_files.h"
 #include "files/report_formats.h"
@@ -33,20 +33,24 @@ EM_JS(void, pageMoment, (int moment, const std::uint8_t* cells), { Module.page.m
 
 namespace {
 
-void tellPageOfMoment(RunMoment moment) { pageMoment(static_cast<int>(moment), packedCells(theScreen)); }
+// The voice for the results: tells the page of each moment, with the screen
+// as it stands then.
+class PageVoice : public RunObserver {
+public:
+    void momentReached(RunMoment moment) override {
+        pageMoment(static_cast<int>(moment), packedCells(theScreen()));
+    }
+};
 
 // In the page's own file system, which lives as long as the page.
 constexpr const char* kRecordPath = "/pipehead-record.txt";
 constexpr const char* kSavedAnswersPath = "/pipehead-answers.txt";
 
-// A new run starts as a new program would: no keys left over, a blank
-// screen, an empty record and answers file (the files a command line would
-// name), and the answers to replay when the page has loaded some (their
-// path; empty for none).
-CommandLine prepareRun(const std::string& replayPath) {
-    discardQueuedKeystrokes();
-    emptyOneKeyBuffer();
-    theScreen = Screen{};
+// The command line of a run: the files a command line would name, the
+// record emptied first, and the answers to replay when the page has loaded
+// some (their path; empty for none). Everything else a run starts from
+// (the console, the run, the files) the runner makes fresh for each run.
+CommandLine commandLineOfRun(const std::string& replayPath) {
     ::unlink(kRecordPath);
     CommandLine line;
     line.recordPath = kRecordPath;
@@ -59,6 +63,12 @@ CommandLine prepareRun(const std::string& replayPath) {
 EM_JS(void, pageReportChanged, (), {
     if (Module.page.reportChanged) Module.page.reportChanged();
 });
+
+// The report of the run that is on or has ended, as the page last had it.
+RunReport& pageReport() {
+    static RunReport report;
+    return report;
+}
 
 std::string fileText(const char* path) {
     std::string text;
@@ -80,6 +90,13 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_record_text() {
     return text.c_str();
 }
 
+// The size in bytes of the answers of the run so far (it grows with each
+// answer), 0 for none.
+EMSCRIPTEN_KEEPALIVE double pipehead_answers_size() {
+    struct stat st {};
+    return ::stat(kSavedAnswersPath, &st) == 0 ? static_cast<double>(st.st_size) : 0;
+}
+
 // The most a replay reads (the page loads no more of a file than that and
 // one byte, so a larger file is refused as --answers refuses it).
 EMSCRIPTEN_KEEPALIVE double pipehead_most_replayed_bytes() { return static_cast<double>(kMostReplayedBytes); }
@@ -87,13 +104,13 @@ EMSCRIPTEN_KEEPALIVE double pipehead_most_replayed_bytes() { return static_cast<
 // The run's report as --report writes it: 0 JSON, 1 CSV, 2 the SVG plot.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_report_text(int kind) {
     static std::string text;
-    text = reportText(currentReport(), kind == 0 ? ReportKind::kJson : kind == 1 ? ReportKind::kCsv : ReportKind::kSvg);
+    text = reportText(pageReport(), kind == 0 ? ReportKind::kJson : kind == 1 ? ReportKind::kCsv : ReportKind::kSvg);
     return text.c_str();
 }
 
 // 1 once a calculation of the run has its system curve (its totals shown).
 EMSCRIPTEN_KEEPALIVE int pipehead_report_has_curve() {
-    for (const ReportCalculation& c : currentReport().calculations)
+    for (const ReportCalculation& c : pageReport().calculations)
         if (!c.curve.empty()) return 1;
     return 0;
 }
@@ -104,20 +121,17 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
     text = fileText(kSavedAnswersPath);
     return text.c_str();
 }
-
-// Their size in bytes (it grows with each answer), 0 for none.
-EMSCRIPTEN_KEEPALIVE double pipehead_answers_size() {
-    struct stat st {};
-    return ::stat(kSavedAnswersPath, &st) == 0 ? static_cast<double>(st.st_size) : 0;
-}
 }
 
 int main() {
     setUpProgramHandlers();
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    BrowserHost page;
-    setHostMomentListener(tellPageOfMoment);
-    whenTheReportChanges(pageReportChanged);
     std::string replayPath;
-    for (;;) replayPath = waitForNextRun(runAsAsked(prepareRun(replayPath), page));
+    const auto reportChanged = [](const RunReport& report) {
+        pageReport() = report;
+        pageReportChanged();
+    };
+    PageVoice voice;
+    for (;;)
+        replayPath = waitForNextRun(runAsAsked(commandLineOfRun(replayPath), thePage(), reportChanged, &voice));
 }

@@ -42,8 +42,6 @@ std::uint8_t packedAttribute(const CellAttribute& a) {
     return static_cast<std::uint8_t>((a.fg & 15) | (a.bg & 7) << 4 | (a.blink ? 0x80 : 0));
 }
 
-std::uint8_t cells[kScreenRows * kScreenCols * 2];
-
 ConsoleKeyEvent unpackKeyEvent(double packed) {
     const auto bits = static_cast<std::uint64_t>(packed);
     ConsoleKeyEvent e;
@@ -52,6 +50,18 @@ ConsoleKeyEvent unpackKeyEvent(double packed) {
     e.controlState = static_cast<std::uint32_t>(bits >> 32 & 0x1ff);
     e.scanCode = static_cast<std::uint16_t>(bits >> 41 & 0xff);
     return e;
+}
+
+// (character, attribute) of each cell, for what the page reads aloud.
+std::uint8_t momentCells[kScreenRows * kScreenCols * 2];
+
+void packCells(const Screen& screen, std::uint8_t* out) {
+    for (int r = 1; r <= kScreenRows; ++r)
+        for (int c = 1; c <= kScreenCols; ++c) {
+            const ScreenCell& cell = screen.at(r, c);
+            *out++ = cell.ch;
+            *out++ = packedAttribute(cell.attr);
+        }
 }
 
 // Intercepts the presses of one key event (most stand for one press, a
@@ -70,19 +80,15 @@ void BrowserDisplay::flush(const Screen& screen) {
     finish(screen);
 }
 
-const std::uint8_t* packedCells(const Screen& screen) {
-    std::uint8_t* out = cells;
-    for (int r = 1; r <= kScreenRows; ++r)
-        for (int c = 1; c <= kScreenCols; ++c) {
-            const ScreenCell& cell = screen.at(r, c);
-            *out++ = cell.ch;
-            *out++ = packedAttribute(cell.attr);
-        }
-    return cells;
+void BrowserDisplay::finish(const Screen& screen) {
+    shown_ = screen;
+    packCells(screen, cells_);
+    pagePaint(cells_, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
 }
 
-void BrowserDisplay::finish(const Screen& screen) {
-    pagePaint(packedCells(screen), screen.row, screen.col, screen.cursorVisible ? 1 : 0);
+const std::uint8_t* packedCells(const Screen& screen) {
+    packCells(screen, momentCells);
+    return momentCells;
 }
 
 bool BrowserHost::yieldWhenDue() {
@@ -101,7 +107,7 @@ bool BrowserHost::yieldWhenDue() {
 // One key event's presses (the console's wait comes again for the next). A
 // turn of the page's comes first when one is due; what it brought (a
 // Ctrl+Break) is then looked at before the next key.
-void BrowserHost::waitForInput(int) {
+void BrowserHost::waitForInput() {
     if (pageKeyEventWaiting()) {
         if (!yieldWhenDue()) interceptOneKeyEvent();
         return;
@@ -110,6 +116,11 @@ void BrowserHost::waitForInput(int) {
     lastTurn_ = emscripten_get_now();
     if (pageRunAbandoned()) endProgram();
     interceptOneKeyEvent();
+}
+
+BrowserHost& thePage() {
+    static BrowserHost page;  // as long as the page; page.js reaches it through the functions below
+    return page;
 }
 
 std::string waitForNextRun(int status) {
@@ -144,10 +155,11 @@ EMSCRIPTEN_KEEPALIVE int pipehead_intercept_at_once(double packed) {
     return 1;
 }
 
-// The screen as a headless run writes it: 25 lines, trailing blanks removed.
+// The screen the page shows, as a headless run writes it: 25 lines,
+// trailing blanks removed.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_screen_text() {
     static std::string text;
-    text = screenAsText(theScreen, true);
+    text = screenAsText(thePage().shownScreen(), true);
     return text.c_str();
 }
 

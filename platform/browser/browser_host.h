@@ -44,13 +44,17 @@ public:
     void flush(const Screen& screen) override;
     // The last screen of a run is shown whatever waits.
     void finish(const Screen& screen) override;
+    // The screen as last shown.
+    const Screen& shown() const { return shown_; }
     // The model as it stands, whatever waits (before the page has a turn).
     void showNow() {
         if (model_) finish(*model_);
     }
 
 private:
-    const Screen* model_ = nullptr;
+    const Screen* model_ = nullptr;  // the run's model, as last presented
+    Screen shown_;
+    std::uint8_t cells_[kScreenRows * kScreenCols * 2];  // (character, attribute) of each cell, as page.js takes them
 };
 
 // The page as a host: nothing to set up or give back; the wait takes the
@@ -64,10 +68,11 @@ public:
     SetUp guard() override { return SetUp::kDone; }
     SetUp enter() override { return SetUp::kDone; }
     Display& display() override { return display_; }
-    void waitForInput(int timeoutMs) override;
+    void waitForInput() override;
     // The page's turn, when one is due, during a replay.
     void lookForTypedKeys() override { yieldWhenDue(); }
     void giveBack() override {}
+    const Screen& shownScreen() const { return display_.shown(); }
 
 private:
     // Hands the thread to the page once the program has kept it kTurnMs
@@ -82,6 +87,9 @@ private:
     double lastTurn_ = 0;   // emscripten_get_now() when the page last had the thread
     double lastShown_ = 0;  // and when a turn last showed the model
 };
+
+// The one page of the process.
+BrowserHost& thePage();
 
 // The cells of `screen` as the page reads them, row by row: the character
 // code, then the colours (foreground in bits 0-3, background in 4-6, blink
