@@ -13,9 +13,11 @@ file(GLOB PIPEHEAD_WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.c
 list(FILTER PIPEHEAD_WEB_APP_SOURCES EXCLUDE REGEX "/app/[a-z]*_?main\\.cpp$")
 list(APPEND PIPEHEAD_WEB_SOURCES ${PIPEHEAD_WEB_APP_SOURCES} ${CMAKE_SOURCE_DIR}/platform/windows/key_translate.cpp)
 # The program ends by an exception. The small allocator (emmalloc): the
-# program allocates little, and the page is 10 KB smaller with it.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc)
+# program allocates little, and the page is 10 KB smaller with it. Optimised
+# for size as a whole at the link (-flto, with Debian's emscripten's own
+# LTO libraries; the page 31 KB smaller) and by -Oz (2 KB more).
+add_compile_options(-fexceptions -flto -Oz)
+add_link_options(-fexceptions -flto -Oz -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc)
 # The run's report neither throws nor lets the end of the program through
 # it: built without exception tables, and for size, its string work is a
 # small part of the page instead of a large one.
@@ -57,7 +59,8 @@ set(PIPEHEAD_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/platform/browser/page.js)
 set(PIPEHEAD_WAIT_CALLERS
   main "*waitForNextRun*" "dynCall_*"
   # the runner: the run's files around the program, the host set up
-  "*runAsAsked*" "*runWithFiles*" "*__value_func<*>::operator()() const" "*runOnHost*" "*runProgram*"
+  "*runAsAsked*" "*runWithFiles*" "*__value_func<*>::operator()() const"
+  "std::__2::function<*>::operator()() const" "*runOnHost*" "*runProgram*"
   # the calculator's dialogue, from the help screen to "New gpm"
   "*runCalculator*" "*showHelpScreen*" "*waitForAnyKey*" "*startRun()*" "*enterSection*" "*enterFlow*"
   "*enterHeads*" "*enterPipeType*" "*enterFluid*" "*enterList*" "*enterWaterProperties*"
