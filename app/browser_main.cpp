@@ -17,6 +17,7 @@
 #include "app/program_run.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "files/answers_file.h"
 #include "files/report_files.h"
 #include "files/report_formats.h"
 #include "platform/browser/browser_host.h"
@@ -68,6 +69,10 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_record_text() {
     return text.c_str();
 }
 
+// The most a replay reads (the page loads no more of a file than that and
+// one byte, so a larger file is refused as --answers refuses it).
+EMSCRIPTEN_KEEPALIVE double pipehead_most_replayed_bytes() { return static_cast<double>(kMostReplayedBytes); }
+
 // The run's report as --report writes it: 0 JSON, 1 CSV, 2 the SVG plot.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_report_text(int kind) {
     static std::string text;
@@ -91,6 +96,7 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
 }
 
 int main() {
+    setUpProgramHandlers();
     std::setlocale(LC_CTYPE, "C.UTF-8");
     BrowserHost page;
     whenTheReportChanges(pageReportChanged);

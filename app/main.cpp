@@ -12,6 +12,7 @@
 #include "platform/terminal/terminal_host.h"
 
 int main(int argc, char** argv) {
+    setUpProgramHandlers();
     // Before the first write (the help text, an argument's error, the first
     // saved answer may go to a file): one past the file-size limit fails and
     // is reported ("File too large"), it does not end the program.

@@ -9,6 +9,7 @@
 #include "app/program_run.h"
 
 int main(int argc, char** argv) {
+    setUpProgramHandlers();
     CommandLine line;
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;
     std::setlocale(LC_CTYPE, "");

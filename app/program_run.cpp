@@ -102,9 +102,10 @@ int writeFinalScreen(int status) {
 
 }  // namespace
 
+void setUpProgramHandlers() { std::set_terminate(dieOfUncaughtException); }
+
 int runOnHost(Host& host) {
     runningHost = &host;
-    std::set_terminate(dieOfUncaughtException);
     setUp(host);
     setEndNoticeHolder([](const std::string* messages) {  // told even if a signal ends the run
         runningHost->setNoticeAtForcedEnd(messages ? messages->data() : nullptr, messages ? messages->size() : 0);

@@ -22,6 +22,12 @@
 
 class Host;
 
+// The program's own handlers, put in place first thing in main, before
+// anything can fail: an exception that nobody catches gives the screen back
+// (once a host has it) and says what it was on standard error, where the C++
+// runtime would say its own words.
+void setUpProgramHandlers();
+
 // Sets `host` up, runs the program on it and gives it back; the status of
 // the end. A start-up failure ends the process here.
 int runOnHost(Host& host);

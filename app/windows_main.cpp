@@ -7,6 +7,7 @@
 #include "platform/windows/console_host.h"
 
 int main(int argc, char** argv) {
+    setUpProgramHandlers();
     useBinaryStandardStreams();
     CommandLine line;
     if (const auto status = answerCommandLine(argc, argv, line)) return *status;

@@ -1,9 +1,11 @@
 #include "files/answers_file.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "console/question_hook.h"
 #include "console/supplied_keys.h"
+#include "console/traps.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -16,7 +18,10 @@ constexpr char kEnter = '\r';
 bool heldByAnEntry(int code) { return code != 8 && code != 13 && code != 27; }
 
 // The next code point of `text` at `pos` (moved past it); -1 for bytes
-// that are not UTF-8.
+// that are not UTF-8. Only the shortest form of a code point is one: a
+// longer form (0xE0 0x80 0xAE for ".") would let a line carry a character
+// that no editor shows as itself, and it is no character, as a surrogate
+// or a number past U+10FFFF is none.
 long nextCodePoint(std::string_view text, std::size_t& pos) {
     const auto lead = static_cast<unsigned char>(text[pos++]);
     if (lead < 0x80) return lead;
@@ -37,6 +42,8 @@ long nextCodePoint(std::string_view text, std::size_t& pos) {
         if ((c & 0xC0) != 0x80) return -1;
         cp = (cp << 6) | (c & 0x3F);
     }
+    constexpr long kShortestOf[] = {0, 0x80, 0x800, 0x10000};  // the least code point of each length
+    if (cp < kShortestOf[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
     return cp;
 }
 
@@ -75,7 +82,7 @@ void supplyAnswer(std::string_view prompt) {
 }
 
 void saveAnswer(std::string_view prompt, std::string_view entry) {
-    if (hookedSaver) hookedSaver->answered(prompt, entry);
+    if (hookedSaver) hookedSaver->answered(prompt, entry, trapReadyToRun());
 }
 
 }  // namespace
@@ -96,20 +103,21 @@ std::string answerLine(std::string_view prompt, std::string_view entry) {
     return line;
 }
 
-std::vector<AnswerLine> answerLinesOf(std::string_view contents) {
-    if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark) contents.remove_prefix(kByteOrderMark.size());
-    std::vector<AnswerLine> lines;
-    int number = 0;
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        std::string_view line = contents.substr(0, end);
-        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-        ++number;
+AnswerLines::AnswerLines(std::string_view contents) : rest_(contents) {
+    if (rest_.substr(0, kByteOrderMark.size()) == kByteOrderMark) rest_.remove_prefix(kByteOrderMark.size());
+}
+
+std::optional<AnswerLine> AnswerLines::next() {
+    while (!rest_.empty()) {
+        const std::size_t end = rest_.find('\n');
+        std::string_view line = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        ++number_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
-        lines.push_back({number, std::string(line)});
+        return AnswerLine{number_, line};
     }
-    return lines;
+    return std::nullopt;
 }
 
 AnswerMatch matchAnswer(std::string_view line, std::string_view prompt) {
@@ -135,17 +143,35 @@ AnswerMatch matchAnswer(std::string_view line, std::string_view prompt) {
     return match;
 }
 
+AnswersReplay::AnswersReplay(std::string contents)
+    : contents_(std::move(contents)), lines_(contents_), hasAnswers_(AnswerLines(contents_).next().has_value()) {}
+
 std::optional<std::string> AnswersReplay::answerFor(std::string_view prompt) {
-    if (misfit_ || next_ == lines_.size()) return std::nullopt;
-    const AnswerLine& line = lines_[next_++];
-    AnswerMatch match = matchAnswer(line.text, prompt);
+    if (misfit_) return std::nullopt;
+    const std::optional<AnswerLine> line = lines_.next();
+    if (!line) return std::nullopt;
+    AnswerMatch match = matchAnswer(line->text, prompt);
     if (match.fit != AnswerFit::kFits) {
-        misfit_ = Misfit{line.number, match.fit, std::move(match.carried), std::string(prompt) + "? "};
+        misfit_ = Misfit{line->number, match.fit, std::move(match.carried), std::string(prompt) + "? "};
         if (tellMisfit_) tellMisfit_();
         return std::nullopt;
     }
     match.codes += kEnter;
     return match.codes;
+}
+
+void AnswersSaver::answered(std::string_view prompt, std::string_view entry, bool trapWaits) {
+    if (!held_.empty()) file_.append(held_);  // the handler returned: it was an answer after all
+    held_.clear();
+    if (trapWaits)
+        held_ = answerLine(prompt, entry);
+    else
+        file_.append(answerLine(prompt, entry));
+}
+
+void AnswersSaver::programEnded(int status) {
+    if (!held_.empty() && status != 0) file_.append(held_);
+    held_.clear();
 }
 
 void replayAnswersFrom(AnswersReplay* replay) {

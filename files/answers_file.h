@@ -22,11 +22,11 @@
 // (an editor stripped the blank) is that question with an empty answer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/append_file.h"
 
@@ -38,12 +38,28 @@ std::string answersFileHeader();
 // given it (without "? "), `entry` the character codes typed.
 std::string answerLine(std::string_view prompt, std::string_view entry);
 
+// The most a replay reads: far more than any run saves (a run of 100,000
+// keys saves about 800 KB). A larger file, or a device that has no end
+// (/dev/zero), is refused instead of filling memory.
+inline constexpr std::size_t kMostReplayedBytes = std::size_t{64} << 20;
+
 struct AnswerLine {
-    int number;        // counted from 1, comments and empty lines included
-    std::string text;  // without its line end
+    int number;             // counted from 1, comments and empty lines included
+    std::string_view text;  // without its line end, in the contents read
 };
-// The answer lines of a file's contents, in order.
-std::vector<AnswerLine> answerLinesOf(std::string_view contents);
+// The answer lines of a file's contents, one at a time and in order, each a
+// view into the contents (which outlive the reader): a file's lines are
+// never copied one by one.
+class AnswerLines {
+public:
+    explicit AnswerLines(std::string_view contents);
+    // The next answer line; nothing once the contents are used up.
+    std::optional<AnswerLine> next();
+
+private:
+    std::string_view rest_;
+    int number_ = 0;
+};
 
 enum class AnswerFit {
     kFits,
@@ -70,9 +86,12 @@ public:
         std::string asked;    // the question asked, "? " included
     };
 
-    explicit AnswersReplay(std::vector<AnswerLine> lines) : lines_(std::move(lines)) {}
+    // The replay of a file's whole contents, which it keeps.
+    explicit AnswersReplay(std::string contents);
+    AnswersReplay(const AnswersReplay&) = delete;  // its lines are views into its contents
+    AnswersReplay& operator=(const AnswersReplay&) = delete;
 
-    bool hasAnswers() const { return !lines_.empty(); }
+    bool hasAnswers() const { return hasAnswers_; }
     // At the question with `prompt`: the next line's answer codes and an
     // Enter when the line fits; nothing once the lines are used up or one
     // did not fit (which is kept).
@@ -82,9 +101,10 @@ public:
     void whenItDoesNotFit(std::function<void()> tell) { tellMisfit_ = std::move(tell); }
 
 private:
-    std::vector<AnswerLine> lines_;
+    const std::string contents_;
+    AnswerLines lines_;
+    bool hasAnswers_;
     std::function<void()> tellMisfit_;
-    std::size_t next_ = 0;
     std::optional<Misfit> misfit_;
 };
 
@@ -94,10 +114,20 @@ public:
     explicit AnswersSaver(int fd) : file_(fd) {}
     AppendFile& file() { return file_; }
     void start() { file_.append(answersFileHeader()); }
-    void answered(std::string_view prompt, std::string_view entry) { file_.append(answerLine(prompt, entry)); }
+    // An answer, at its Enter. When a trapped key waits for the next poll
+    // (`trapWaits`: F10, pressed during the entry), the Enter carries the
+    // key's handler out, which ends the program before the value is used:
+    // that entry is no answer, so a replay stops at its question, where the
+    // run ended. It is held back, and written only if the dialogue goes on
+    // to another answer or the program ends by an error report (the value,
+    // stored, was too large); any other end drops it.
+    void answered(std::string_view prompt, std::string_view entry, bool trapWaits);
+    // The program has ended with `status` (a run-time error's number, or 0).
+    void programEnded(int status);
 
 private:
     AppendFile file_;
+    std::string held_;  // the line of an answer held back; empty for none
 };
 
 // The console's hooks fed to a replay (its answers supplied ahead of the

@@ -8,12 +8,15 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "files/answers_file.h"
 #include "files/exit_status.h"
@@ -40,74 +43,75 @@ void reportFileError(std::string_view verb, std::string_view what, const std::st
     reportCannot(verb, std::string(what) + " '" + printableName(path) + "'", error);
 }
 
-// The whole of the file open as `fd`; false with errno set.
-bool readAll(int fd, std::string& contents) {
-    char buf[8192];
+enum class ReadEnd { kWhole, kFailed, kTooLarge };
+
+// The whole of the file open as `fd`, up to `most` bytes: kTooLarge past
+// them (an ordinary file is known to be by its size, before it is read),
+// kFailed with errno set. The contents are read straight into one buffer,
+// which grows by doubling, or is the file's size at once.
+ReadEnd readAtMost(int fd, std::size_t most, std::string& contents) {
+    constexpr std::size_t kLeastRoom = 64 * 1024, kMostAtOnce = 1 << 20;
+    std::size_t room = kLeastRoom;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (static_cast<unsigned long long>(st.st_size) > most) return ReadEnd::kTooLarge;
+        room = static_cast<std::size_t>(st.st_size) + 1;  // one more: the end is seen, or that it grows
+    }
+    std::size_t used = 0;
     for (;;) {
-        const auto n = ::read(fd, buf, sizeof buf);
-        if (n == 0) return true;
+        if (used == contents.size()) {
+            if (used > most) return ReadEnd::kTooLarge;
+            contents.resize(std::min(std::max(room, used * 2), most + 1));
+        }
+        const auto n =
+            ::read(fd, contents.data() + used, static_cast<unsigned>(std::min(contents.size() - used, kMostAtOnce)));
+        if (n == 0) {
+            contents.resize(used);
+            return ReadEnd::kWhole;
+        }
         if (n < 0) {
 #ifdef _WIN32
             errno = errnoOfFailedCrtCall(true);
 #endif
             if (errno == EINTR) continue;
-            return false;
+            return ReadEnd::kFailed;
         }
-        contents.append(buf, static_cast<std::size_t>(n));
+        used += static_cast<std::size_t>(n);
     }
 }
 
-// Which file a descriptor is open on, as the system tells them apart.
-struct FileIdentity {
-    unsigned long long device = 0, file = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityOf(int fd) {
-#ifdef _WIN32
-    BY_HANDLE_FILE_INFORMATION info;
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-#else
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-#endif
-}
-
-// The answers to replay, read whole; `fd` stays open for the comparison.
+// The answers to replay, read whole (up to the most a replay reads); `fd`
+// stays open for the comparison.
 bool readReplay(int& fd) {
     fd = ::open(replayPath.c_str(), kReadFlags);
 #ifdef _WIN32
     if (fd < 0 && _doserrno != 0) errno = errnoOfFailedOpen(replayPath.c_str(), _doserrno);
 #endif
-    std::string contents;
-    if (fd < 0 || !readAll(fd, contents)) {
-        reportFileError("read", "the answers", replayPath, errno);
+    try {
+        std::string contents;
+        const ReadEnd end = fd < 0 ? ReadEnd::kFailed : readAtMost(fd, kMostReplayedBytes, contents);
+        if (end == ReadEnd::kTooLarge) {
+            std::fprintf(stderr,
+                         "pipehead: cannot read the answers '%s': larger than %d MiB, the most a replay reads\n",
+                         printableName(replayPath).c_str(), static_cast<int>(kMostReplayedBytes >> 20));
+            return false;
+        }
+        if (end == ReadEnd::kFailed) {
+            reportFileError("read", "the answers", replayPath, errno);
+            return false;
+        }
+        replay = std::make_unique<AnswersReplay>(std::move(contents));
+    } catch (const std::bad_alloc&) {
+        reportFileError("read", "the answers", replayPath, ENOMEM);
         return false;
     }
-    replay = std::make_unique<AnswersReplay>(answerLinesOf(contents));
     return true;
-}
-
-bool sameFile(int a, int b) {
-    const auto first = identityOf(a), second = identityOf(b);
-    return first && second && *first == *second;
-}
-
-// An ordinary file, which emptying the saved answers would cut (a pipe, a
-// terminal or the null device has nothing to lose).
-bool isOrdinaryFile(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The file to save into: opened without truncating it, compared with the
 // replayed one and with the record (which is never emptied), and only then
 // emptied.
-bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
+bool openSave(int replayFd, int recordFd, const std::string& recordPath, bool interactive) {
     saveFd = AppendFile::open(savePath);
     if (saveFd < 0) {
         reportFileError("open", "the file for the saved answers", savePath, errno);
@@ -123,6 +127,7 @@ bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
                      printableName(recordPath).c_str(), printableName(savePath).c_str());
         return false;
     }
+    if (!mayWriteRunFile(saveFd, "--save-answers", savePath, interactive)) return false;
     if (!AppendFile::truncate(saveFd, savePath)) {
         reportFileError("empty", "the file for the saved answers", savePath, errno);
         return false;
@@ -132,8 +137,15 @@ bool openSave(int replayFd, int recordFd, const std::string& recordPath) {
 
 std::string savedName() { return "the saved answers '" + printableName(savePath) + "'"; }
 
-// The text of a line or a question as a message quotes it.
-std::string quoted(std::string_view text) { return '"' + printableName(text) + '"'; }
+// The text of a line or a question as a message quotes it. A line longer
+// than any question (up to a 64 MiB line of a file) is cut, at a character.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMostQuoted = 100;
+    if (text.size() <= kMostQuoted) return '"' + printableName(text) + '"';
+    std::size_t cut = kMostQuoted;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return '"' + printableName(text.substr(0, cut)) + "\"...";
+}
 
 std::string misfitText(const AnswersReplay::Misfit& m) {
     std::string text =
@@ -155,7 +167,7 @@ std::string misfitText(const AnswersReplay::Misfit& m) {
 }  // namespace
 
 bool openAnswers(const std::string& replayFile, const std::string& saveFile, int recordFd,
-                 const std::string& recordPath) {
+                 const std::string& recordPath, bool interactive) {
     // A host that runs the program again (the page) starts each run afresh.
     replayAnswersFrom(nullptr);
     saveAnswersInto(nullptr);
@@ -168,7 +180,15 @@ bool openAnswers(const std::string& replayFile, const std::string& saveFile, int
     if (replayPath.empty() && savePath.empty()) return true;
     int replayFd = -1;
     bool opened = replayPath.empty() || readReplay(replayFd);
-    if (opened && !savePath.empty()) opened = openSave(replayFd, recordFd, recordPath);
+    // The record would add its snapshots to the answers, which then no
+    // longer fit at their next replay.
+    if (opened && replayFd >= 0 && recordFd >= 0 && (isOrdinaryFile(recordFd) || isTerminal(recordFd)) &&
+        sameFile(replayFd, recordFd)) {
+        std::fprintf(stderr, "pipehead: --answers '%s' and --record '%s' are the same file\n",
+                     printableName(replayPath).c_str(), printableName(recordPath).c_str());
+        opened = false;
+    }
+    if (opened && !savePath.empty()) opened = openSave(replayFd, recordFd, recordPath, interactive);
     if (replayFd >= 0) ::close(replayFd);
     return opened;
 }
@@ -187,6 +207,10 @@ void startAnswers() {
         });
         replayAnswersFrom(replay.get());
     }
+}
+
+void answersAtProgramEnd(int status) {
+    if (saver) saver->programEnded(status);
 }
 
 int finishAnswers(int status) {

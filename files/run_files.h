@@ -17,11 +17,30 @@
 // message on standard error naming the file and the reason, when one cannot
 // be had (status 2).
 bool openRunFiles(const CommandLine& line, bool interactive);
+// Whether the run's file open as `fd`, for `option` (--record,
+// --save-answers) as `path`, may be written. Not when it is standard input
+// (the keys would be read back as they are written) or standard output (the
+// final screen would be written over it) while that is an ordinary file or
+// a terminal (a pipe or the null device loses nothing), nor, in a run at a
+// terminal, the terminal the screen is drawn on (standard output, or the
+// controlling terminal, /dev/tty). False, with a message on standard error
+// naming the option and the file, when it may not (status 2).
+bool mayWriteRunFile(int fd, std::string_view option, const std::string& path, bool interactive);
+
+// Whether two descriptors are open on one file: the device and inode, or on
+// Windows the volume and the file index.
+bool sameFile(int a, int b);
+// An ordinary file: what appending to it or emptying it would change.
+bool isOrdinaryFile(int fd);
+// A terminal (on Windows, the console).
+bool isTerminal(int fd);
+
 // Feeds them from now on (the locale set: the record's glyphs follow it):
 // the run's moments go to the record and the reports.
 void startRunFiles();
 // The end of the program with `status` (not after a signal): the record's
-// last snapshot, the reports' last write.
+// last snapshot, the answer held back at F10 dropped (or written after an
+// error report), the reports' last write.
 void runFilesAtProgramEnd(int status);
 // The status of the run after what the files have to say, each message told
 // on standard error.

@@ -58,6 +58,11 @@ bool openRecording(const std::string& path, bool interactive) {
         reportCannot("open", "the record '" + printableName(recordPath) + "'", errno);
         return false;
     }
+    if (!mayWriteRunFile(recordFd, "--record", path, interactive)) {
+        ::close(recordFd);
+        recordFd = -1;
+        return false;
+    }
     return true;
 }
 

@@ -48,6 +48,19 @@ TEST(AnswersFile, AnswersNoEntryCanHoldDoNotFit) {
         "1\r2",      // a CR inside the line
         "\xFF",      // not UTF-8
         "\xE2\x97",  // a character cut short
+        // Longer forms than a code point's shortest, each of a character an
+        // entry holds ("." or code 0), and the forms of no code point.
+        "2\xE0\x80\xAE"
+        "067",  // "." in three bytes
+        "2\xC0\xAE"
+        "067",  // in two
+        "2\xF0\x80\x80\xAE"
+        "067",               // in four
+        "\xC0\x80",          // code 0 in two
+        "\xE0\x83\xA9",      // "é" (U+00E9) in three
+        "\xF0\x82\x98\xBA",  // "☺" (U+263A, code 1) in four
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // past U+10FFFF
     };
     for (const char* answer : answers) {
         const AnswerMatch match = matchAnswer(std::string("gpm? ") + answer, "gpm");
@@ -98,7 +111,9 @@ TEST(AnswersFile, ReadingSkipsCommentsEmptyLinesAByteOrderMarkAndCrs) {
         "#Length (feet)? 5\n"
         "Length (feet)? 100\r\r\n"
         "Length (feet)?";  // no line end at the end
-    const std::vector<AnswerLine> lines = answerLinesOf(contents);
+    std::vector<AnswerLine> lines;
+    AnswerLines reader(contents);
+    while (const auto line = reader.next()) lines.push_back(*line);
     const std::vector<std::pair<int, std::string>> expected = {
         {2, "Pipe ID (inches)? 2"},
         {4, "  # not a comment: it starts with blanks"},
@@ -110,12 +125,13 @@ TEST(AnswersFile, ReadingSkipsCommentsEmptyLinesAByteOrderMarkAndCrs) {
         EXPECT_EQ(lines[i].number, expected[i].first);
         EXPECT_EQ(lines[i].text, expected[i].second);
     }
-    EXPECT_TRUE(answerLinesOf("").empty());
+    EXPECT_FALSE(AnswerLines("").next());
+    EXPECT_FALSE(AnswerLines("\xEF\xBB\xBF\n# only a comment\n\r\n").next());
     EXPECT_EQ(answersFileHeader().rfind("# pipehead " PIPEHEAD_VERSION " answers, ", 0), 0u);
 }
 
 TEST(AnswersReplay, StopsAtTheFirstLineThatDoesNotFitAndSuppliesNothingMore) {
-    AnswersReplay replay(answerLinesOf("a? 1\nb? 2\nc? 3\n"));
+    AnswersReplay replay("a? 1\nb? 2\nc? 3\n");
     EXPECT_EQ(replay.answerFor("a"), std::optional<std::string>("1\r"));
     EXPECT_EQ(replay.answerFor("x"), std::nullopt);
     ASSERT_TRUE(replay.misfit());
@@ -125,10 +141,12 @@ TEST(AnswersReplay, StopsAtTheFirstLineThatDoesNotFitAndSuppliesNothingMore) {
     EXPECT_EQ(replay.answerFor("c"), std::nullopt);  // the keyboard has taken over
     EXPECT_EQ(replay.misfit()->line, 2);
 
-    AnswersReplay usedUp(answerLinesOf("a? 1\n"));
+    AnswersReplay usedUp("# a comment\na? 1\n");
+    EXPECT_TRUE(usedUp.hasAnswers());
     EXPECT_EQ(usedUp.answerFor("a"), std::optional<std::string>("1\r"));
     EXPECT_EQ(usedUp.answerFor("b"), std::nullopt);
     EXPECT_FALSE(usedUp.misfit());
+    EXPECT_FALSE(AnswersReplay("# only a comment\n").hasAnswers());
 }
 
 // ------------------------------------------------------------ through the calculator
@@ -157,7 +175,7 @@ protected:
 
     // The final screen of the program run with `answers` replayed first.
     std::string replayed(std::string_view answers) {
-        replay_.emplace(answerLinesOf(answers));
+        replay_.emplace(std::string(answers));
         replayAnswersFrom(&*replay_);
         status_ = runProgram();
         return screenDump();

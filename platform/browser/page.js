@@ -281,7 +281,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
                 screenEl.offsetWidth > document.documentElement.clientWidth;
   }
 
+  // The plot below the screen is not counted in the room: the page scrolls
+  // down to it rather than shrinking the screen.
   function fitToWindow() {
+    var figures = document.getElementById('figures');
+    figures.style.display = 'none';
+    fitScreenToWindow();
+    figures.style.display = '';
+  }
+
+  function fitScreenToWindow() {
     fitRatio = window.devicePixelRatio || 1;
     var probe = document.createElement('span');
     probe.className = 'probe';
@@ -421,7 +430,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         }
       } else startRun();
     };
-    reader.readAsArrayBuffer(file);
+    // No more than a replay reads, and one byte more: the program refuses a
+    // larger file itself (status 2, and its message), and the page never
+    // holds the rest of it.
+    reader.readAsArrayBuffer(file.slice(0, Module._pipehead_most_replayed_bytes() + 1));
   }
 
   // What the program tells on standard error (a failed write, answers that

@@ -78,10 +78,53 @@ TEST(SavedAnswers, OfTheWorkedDialoguesReplayToTheirScreenStatusAndRecord) {
         two + "y\r200\r" + std::string(xterm::kCtrlBreak),                  // Ctrl+\ at "New gpm"
         two + "n\r" + std::string(kWorkedFirstSection) + "n\r0\r",          // the restart after "New gpm"
         " 0\r100\r\r\r\r100\r\r\rs\ry\r60\r",                               // an error report (11)
+        // F10 during an entry whose value, stored, is an error report (6)
+        // before F10's turn comes: an answer the run used.
+        " 1E39" + std::string(xterm::kF10) + "\r",
     };
     for (const std::string& keys : cases) {
         SCOPED_TRACE(keys);
         expectReplayGivesTheKeys(keys);
+    }
+}
+
+// F10 pressed during an entry (before it is typed or after), then its Enter:
+// the run ends there, and the entry is no answer. The saved file stops
+// before it, and replays to the question where the run ended, as the keys
+// typed before that entry do.
+TEST(SavedAnswers, OfARunEndedByF10AtAQuestionReplayToThatQuestion) {
+    const std::string f10(xterm::kF10);
+    const std::string first = " " + std::string(kWorkedFirstSection);
+    const std::string atNewGpm = first + "y\r" + std::string(kWorkedSecondSection) + std::string(kWorkedPumping);
+    const struct {
+        const char* question;
+        std::string before, entry;
+    } cases[] = {
+        {"Pipe ID (inches)?, the second section's", first + "y\r", "4.026"},
+        {"Length (feet)?", " 2.067\r", "100"},
+        {"Length (feet)?, the empty one", " 2.067\r100\r", ""},
+        {"Temperature, F?", first.substr(0, first.size() - 3), "60"},
+        {"More pipe (y/n) ?", first, "n"},
+        {"New gpm (y,n)?", atNewGpm, ""},
+        {"New gpm (y,n)?, answered", atNewGpm, "y"},
+        {"Gpm thru pipe?, the new flow", atNewGpm + "y\r", "150"},
+    };
+    bool f10First = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        f10First = !f10First;
+        ScratchDir dir;
+        const Outcome typed = runSaving(dir, c.before + (f10First ? f10 + c.entry : c.entry + f10) + "\r");
+        EXPECT_EQ(typed.run.status, 0);
+        const std::string saved = dir.file("saved.txt");
+        EXPECT_EQ(::rename(dir.file("answers.txt").c_str(), saved.c_str()), 0);
+        const Outcome before = runSaving(dir, c.before);
+        EXPECT_EQ(typed.answers, before.answers);
+        const Outcome replayed = runSaving(dir, "", {"--answers", saved});
+        EXPECT_EQ(replayed.run.out, before.run.out);
+        EXPECT_EQ(replayed.run.status, 0);
+        EXPECT_EQ(replayed.run.err, "");
+        EXPECT_EQ(replayed.record, before.record);
     }
 }
 
@@ -211,6 +254,12 @@ TEST(AnswersThatDoNotFit, ALineWithoutAQuestionOrWithACodeNoEntryHolds) {
     EXPECT_EQ(run.err, "pipehead: the answers '" + file +
                            "' do not fit at line 2: it holds no question (\"100\") where \"Length (feet)? \" was "
                            "asked; the keyboard took over there\n");
+    // A long line is quoted in part.
+    writeFile(file, "Pipe ID (inches)? 2.067\n" + std::string(99, '1') + "\u00e9\n");
+    run = runHeadless("", {"--answers", file});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_NE(run.err.find("it holds no question (\"" + std::string(99, '1') + "\"...) where"), std::string::npos)
+        << run.err;
     writeFile(file, "Pipe ID (inches)? 2.0\u25D867\n");
     run = runHeadless("", {"--answers", file});
     EXPECT_EQ(run.status, 4);
@@ -274,6 +323,45 @@ TEST(AnswersOptions, AreRefusedWithStatus2BeforeAnythingIsDrawn) {
     }
 }
 
+// A replay reads at most 64 MiB. A larger file, a device without end or a
+// pipe that brings more is refused with status 2 before anything is drawn,
+// under an address-space limit that reading such a file whole would pass
+// (the sanitizers cannot start under one); a file of 64 MiB is replayed.
+TEST(AnswersOptions, MoreThan64MiBIsRefusedWithStatus2) {
+    constexpr std::size_t kMost = std::size_t{64} << 20;
+    ScratchDir dir;
+    const std::string exact = dir.file("exact.txt"), over = dir.file("over.txt");
+    std::string text = "Pipe ID (inches)? 2.067\n";
+    text += "#" + std::string(kMost - text.size() - 2, 'x') + "\n";
+    writeFile(exact, text);
+    writeFile(over, text + "\n");
+    Launch launch;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    launch.addressSpaceLimit = 256ull << 20;
+#endif
+    const struct {
+        std::string file, input;
+    } refused[] = {
+        {"/dev/zero", ""}, {"/dev/urandom", ""}, {over, ""}, {"/dev/stdin", std::string(kMost + 4096, '#')},  // a pipe
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        launch.args = {"--answers", c.file};
+        launch.input = c.input;
+        const ProgramRun run = runHeadless(launch);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "pipehead: cannot read the answers '" + c.file + "': larger than 64 MiB, the most a replay reads\n");
+        EXPECT_EQ(run.out, "");
+    }
+    launch.args = {"--answers", exact};
+    launch.input = "";
+    const ProgramRun run = runHeadless(launch);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Pipe ID (inches)? 2.067\n"), std::string::npos) << run.out;
+}
+
 TEST(SavedAnswersFile, IsEmptiedAtTheStartAndCreatedWithMode0666LessTheUmask) {
     ScratchDir dir;
     const std::string file = dir.file("answers.txt");
@@ -331,7 +419,8 @@ TEST(AnswersAtATerminal, ReplayThenTheUserTypesOn) {
     const RunEnd end = session.waitForEnd();
     EXPECT_TRUE(end.ended);
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(withoutDates(readFile(saved)), firstSection + "More pipe (y/n) ? n\nPump efficiency %=? \n");
+    // The entry that F10 ended is no answer.
+    EXPECT_EQ(withoutDates(readFile(saved)), firstSection + "More pipe (y/n) ? n\n");
 }
 
 // A replay of many answers still hears what the user types to end the run:

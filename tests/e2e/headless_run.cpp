@@ -42,6 +42,10 @@ ProgramRun runHeadless(const Launch& launch) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
+        if (!launch.inputFile.empty()) {
+            const int file = ::open(launch.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+            if (file < 0 || ::dup2(file, 0) < 0) ::_exit(127);
+        }
         const auto toFile = [](const std::string& path, int fd) {
             if (path.empty()) return;
             const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -53,6 +57,10 @@ ProgramRun runHeadless(const Launch& launch) {
         if (launch.fileSizeLimit) {
             const rlimit limit{static_cast<rlim_t>(*launch.fileSizeLimit), RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (launch.addressSpaceLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(launch.addressSpaceLimit), RLIM_INFINITY};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);

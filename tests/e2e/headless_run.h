@@ -21,10 +21,12 @@ struct Launch {
     std::set<int> closed;  // standard descriptors closed before the exec
     mode_t umask = 022;
     std::optional<unsigned long long> fileSizeLimit =
-        std::nullopt;  // bytes the program may write into a file (none: no limit)
-    // Files made the program's standard output or error instead of a pipe
+        std::nullopt;                          // bytes the program may write into a file (none: no limit)
+    unsigned long long addressSpaceLimit = 0;  // bytes of address space the program may have (0: no limit)
+    // A file made the program's standard input instead of the pipe of
+    // `input` (< FILE), and files made its standard output or error
     // (created or emptied; empty: the pipe).
-    std::string outputFile = {}, errorFile = {};
+    std::string inputFile = {}, outputFile = {}, errorFile = {};
 };
 
 // The program with `input` on standard input (a pipe, closed after it);

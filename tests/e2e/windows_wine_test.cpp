@@ -269,6 +269,23 @@ TEST(WineAnswers, SaveAndReplayAsOnLinux) {
                   "pipehead: --answers '" + saved + "' and --save-answers '" + other + "' are the same file\n");
     }
     EXPECT_EQ(fileText(saved), "Pipe ID (inches)? 2\nMore pipe (y/n) ? y\n");
+
+    // Standard input or output (< F, > F) as the file saved into or
+    // recorded into: refused on both by the file's identity, the file kept.
+    for (const std::string option : {"--save-answers", "--record"}) {
+        for (const bool intoIt : {false, true}) {
+            const char* in = intoIt ? "/dev/null" : saved.c_str();
+            const char* out = intoIt ? saved.c_str() : "/dev/null";
+            const auto linuxEnd = statusAndMessage({PIPEHEAD_BINARY, option, saved}, out, in);
+            // In a time limit: a file that is not refused grows without end.
+            const auto windowsEnd = statusAndMessage({"/usr/bin/timeout", "60", w.wine, w.exe, option, saved}, out, in);
+            SCOPED_TRACE(option + (intoIt ? " > F" : " < F"));
+            EXPECT_EQ(linuxEnd.first, 2) << linuxEnd.second;
+            EXPECT_EQ(windowsEnd.first, 2) << windowsEnd.second;
+            EXPECT_EQ(std::regex_replace(windowsEnd.second, std::regex("\r\n"), "\n"), linuxEnd.second);
+            EXPECT_EQ(fileText(saved), "Pipe ID (inches)? 2\nMore pipe (y/n) ? y\n");
+        }
+    }
     for (const std::string& f : {saved, linuxAgain, windowsAgain}) ::unlink(f.c_str());
 }
 

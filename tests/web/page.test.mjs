@@ -309,6 +309,7 @@ test('"Save answers" saves what --save-answers does; "Load answers…" replays a
   await runWithInput([linux, '--save-answers', file], scriptBytes(script));
   const header = /^# .*\n/;
   assert.equal(saved.replace(header, ''), fs.readFileSync(file, 'utf8').replace(header, ''));
+  assert.match(saved, /\n[^\n]*\? 0\.8\n$/, 'the entry F10 ended is not saved');
 
   // One answer changed: the second section's pipe ID. Loaded in the middle
   // of a new run, which ends for the replay.
@@ -331,6 +332,35 @@ test('"Save answers" saves what --save-answers does; "Load answers…" replays a
   await waitQuiet(page);
   const goneOn = await runWithInput([linux, '--answers', file], 'y\r200\r');
   assert.equal(await screenText(page), recordSnapshots(goneOn.out).pop().screen);
+  // The entry that F10 ended is no answer: the file stops before it, and
+  // loaded as it is (in the middle of the run just gone on), it replays to
+  // the question where the run ended.
+  fs.writeFileSync(file, saved);
+  const [again] = await Promise.all([page.waitForFileChooser(), page.click('#load-answers')]);
+  await again.accept([file]);
+  const before = scriptBytes([' ', w.firstSection, 'y\r', w.secondSection, 'n\r0.8\r']);
+  const whereItEnded = recordSnapshots((await runWithInput([linux], before)).out).pop().screen;
+  await page.waitForFunction((s) => window.pipehead.idle() && window.pipehead.screenText() === s,
+                             { timeout: 20000 }, whereItEnded).catch(() => {});
+  assert.equal(await screenText(page), whereItEnded, 'the saved answers replayed');
+  fs.rmSync(file);
+  page.checkClean();
+  await page.close();
+});
+
+test('"Load answers…" refuses a file larger than a replay reads, as --answers does', async () => {
+  const page = await openPage();
+  const file = path.join(logs, 'web-too-large.txt');
+  fs.writeFileSync(file, 'Pipe ID (inches)? 2.067\n');
+  fs.truncateSync(file, (64 << 20) + 1);
+  const linuxRun = await runWithInput([linux, '--answers', file], '');
+  assert.equal(linuxRun.status, 2);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#load-answers')]);
+  await chooser.accept([file]);
+  await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.pipehead.status()), 2);
+  const told = await page.$eval('#status', (e) => e.textContent);
+  assert.equal(told, `The program has ended with status 2. ${linuxRun.err.trim().replace(file, 'web-too-large.txt')}`);
   fs.rmSync(file);
   page.checkClean();
   await page.close();

@@ -67,6 +67,12 @@ const FULL = ` ${w.firstSection}y\r${w.secondSection}${w.pumping}${w.newFlow}${w
 // Where the screen stands: its cells, its scroll room, the cursor.
 function layout(page) {
   return page.evaluate(() => {
+    // The page's height but for the plot the totals add below the screen;
+    // measured first, since hiding the plot may scroll the page.
+    const figures = document.getElementById('figures');
+    figures.style.display = 'none';
+    const heightWithoutPlot = document.documentElement.scrollHeight;
+    figures.style.display = '';
     const screen = document.getElementById('screen');
     const cursor = document.getElementById('cursor');
     const r = screen.getBoundingClientRect();
@@ -75,6 +81,7 @@ function layout(page) {
       cssWidth: r.width, cssHeight: r.height, cellW: r.width / 80, cellH: r.height / 25,
       fontPx: parseFloat(style.fontSize), ratio: devicePixelRatio,
       docHeight: document.documentElement.scrollHeight, docWidth: document.documentElement.scrollWidth,
+      heightWithoutPlot,
       innerHeight, clientWidth: document.documentElement.clientWidth,
       cursor: cursor.style.display === 'none' ? null
         : { x: cursor.getBoundingClientRect().left - r.left, y: cursor.getBoundingClientRect().top - r.top },
@@ -126,8 +133,10 @@ test('the 25 rows are seen or reached at every window size and zoom; zoom enlarg
   assert.match(text.split('\n')[22], /System delta/, 'the run does not reach row 23');
   const cell = cursorCell(text);
   const fitted = await layout(page);
-  // At 100 % on 1280x800 the whole page fits: no scroll bar.
-  assert.ok(fitted.docHeight <= fitted.innerHeight, `the page is taller than the window: ${fitted.docHeight}`);
+  // At 100 % on 1280x800 the screen and all around it fit: no scroll bar
+  // but for the plot the totals add below them.
+  assert.ok(fitted.heightWithoutPlot <= fitted.innerHeight,
+            `the page is taller than the window: ${fitted.heightWithoutPlot}`);
   assert.ok(fitted.cellW >= 10, `cells of ${fitted.cellW} px at 1280x800`);
   assert.equal(await page.$eval('#touch', (e) => getComputedStyle(e).display), 'none', 'touch keys with a mouse');
 
@@ -174,7 +183,7 @@ test('the 25 rows are seen or reached at every window size and zoom; zoom enlarg
     const l = await layout(page);
     assert.ok(l.cellW >= 8, `${label}: cells of ${l.cellW} px`);
     assert.ok(l.cssWidth <= width - 16 || l.cellW === 8, `${label}: the screen could be narrower`);
-    if (l.cellW > 8) assert.ok(l.docHeight <= height, `${label}: the page is taller than the window`);
+    if (l.cellW > 8) assert.ok(l.heightWithoutPlot <= height, `${label}: the page is taller than the window`);
     cursorAt(l);
     await assertEveryRowReached(page, label);
     await page.evaluate(() => document.querySelectorAll('#screen .row')[24].scrollIntoView({ block: 'nearest' }));
