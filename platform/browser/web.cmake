@@ -59,8 +59,8 @@ set(PIPEHEAD_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/platform/browser/page.js)
 set(PIPEHEAD_WAIT_CALLERS
   main "*waitForNextRun*" "dynCall_*"
   # the runner: the run's files around the program, the host set up
-  "*runAsAsked*" "*runWithFiles*" "*__value_func<*>::operator()() const"
-  "std::__2::function<*>::operator()() const" "*runOnHost*" "*runProgram*"
+  "*runAsAsked*" "*runWithFiles*" "*__value_func<*>::operator()(*) const"
+  "std::__2::function<*>::operator()(*) const" "*runOnHost*" "*runProgram*"
   # the calculator's dialogue, from the help screen to "New gpm"
   "*runCalculator*" "*showHelpScreen*" "*waitForAnyKey*" "*startRun()*" "*enterSection*" "*enterFlow*"
   "*enterHeads*" "*enterPipeType*" "*enterFluid*" "*enterList*" "*enterWaterProperties*"
