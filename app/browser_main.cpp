@@ -33,12 +33,28 @@ EM_JS(void, pageMoment, (int moment, const std::uint8_t* cells), { Module.page.m
 
 namespace {
 
-// The voice for the results: tells the page of each moment, with the screen
-// as it stands then.
-class PageVoice : public RunObserver {
+// The report of the run that is on, as the runner keeps it (told at each
+// change), or of the run that has ended: copied once, at its end. A copy at
+// every change made a long paste's time grow with the square of its
+// sections.
+const RunReport* liveReport = nullptr;
+
+RunReport& endedReport() {
+    static RunReport report;
+    return report;
+}
+
+const RunReport& pageReport() { return liveReport ? *liveReport : endedReport(); }
+
+// The page's own listener, told after the run's files: the voice for the
+// results (each moment, with the screen as it stands then), and the copy of
+// the report at the end, once the report has taken the end in.
+class PageListener : public RunObserver {
 public:
-    void momentReached(RunMoment moment) override {
-        pageMoment(static_cast<int>(moment), packedCells(theScreen()));
+    void momentReached(RunMoment moment) override { pageMoment(static_cast<int>(moment), packedCells(theScreen())); }
+    void programEnds(int, bool, const Screen&) override {
+        if (liveReport) endedReport() = *liveReport;
+        liveReport = nullptr;
     }
 };
 
@@ -63,12 +79,6 @@ CommandLine commandLineOfRun(const std::string& replayPath) {
 EM_JS(void, pageReportChanged, (), {
     if (Module.page.reportChanged) Module.page.reportChanged();
 });
-
-// The report of the run that is on or has ended, as the page last had it.
-RunReport& pageReport() {
-    static RunReport report;
-    return report;
-}
 
 std::string fileText(const char* path) {
     std::string text;
@@ -128,10 +138,13 @@ int main() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::string replayPath;
     const auto reportChanged = [](const RunReport& report) {
-        pageReport() = report;
+        liveReport = &report;
         pageReportChanged();
     };
-    PageVoice voice;
-    for (;;)
-        replayPath = waitForNextRun(runAsAsked(commandLineOfRun(replayPath), thePage(), reportChanged, &voice));
+    PageListener listener;
+    for (;;) {
+        const int status = runAsAsked(commandLineOfRun(replayPath), thePage(), reportChanged, &listener);
+        liveReport = nullptr;  // the run's report is gone with it (its end kept a copy)
+        replayPath = waitForNextRun(status);
+    }
 }

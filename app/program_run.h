@@ -44,7 +44,7 @@ void setUpProgramHandlers();
 // `reportChanged` (none: no one) is told the run's report each time it
 // changes (the page draws and saves it). `listener` (none: no one) is a
 // listener of the entry point's own, told after the files (the page's voice
-// for the results).
+// for the results, its copy of the report).
 int runAsAsked(const CommandLine& line, Host& host, RunReports::Watcher reportChanged = nullptr,
                RunObserver* listener = nullptr);
 int runAsAsked(const CommandLine& line, int inFd);
