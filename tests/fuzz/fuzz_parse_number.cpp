@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_state.h"
 #include "console/float_fault.h"
 #include "console/number_parse.h"
 
@@ -102,6 +103,8 @@ void readAll(std::string_view line, Reader read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kLineCapacity) return -1;  // no entry line is longer
     const std::string_view line(reinterpret_cast<const char*>(data), size);
+    Console console;  // the store records its fault in the current console
+    CurrentConsole current(console);
     readAll(line, checkNumber);
     readAll(line, checkText);
     return 0;
