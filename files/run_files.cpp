@@ -169,6 +169,11 @@ bool mayWriteRunFile(int fd, std::string_view option, const std::string& path, b
 
 bool openRunFiles(const CommandLine& line, bool interactive) {
     const StandInsForClosedDescriptors standIns;
+    // The reports are checked before the saved answers' file is opened,
+    // which empties it: a report refused for naming that file leaves it as
+    // it was. They are checked again once the files exist, since a file
+    // that was missing (a link to none) is only then told by its identity.
+    if (!line.reportPaths.empty() && !openReports(line)) return false;
     if (!line.recordPath.empty() && !openRecording(line.recordPath, interactive)) return false;
     if (!openAnswers(line.answersPath, line.saveAnswersPath, recordingDescriptor(), line.recordPath, interactive))
         return false;

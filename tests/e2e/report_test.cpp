@@ -285,6 +285,7 @@ TEST_P(BadReports, AreRefusedWithStatus2BeforeAnythingIsDrawn) {
     ::mkfifo((folder + "fifo.json").c_str(), 0600);
     writeFile(folder + "run.txt", "");
     writeFile(folder + "ans.json", "");
+    writeFile(folder + "kept.svg", "kept\n");
     ::mkdir((folder + "dir.svg").c_str(), 0700);
     ::symlink("/dev/null", (folder + "null.csv").c_str());
     std::vector<std::string> args;
@@ -296,6 +297,7 @@ TEST_P(BadReports, AreRefusedWithStatus2BeforeAnythingIsDrawn) {
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(folder + "kept.svg"), "kept\n") << "a refused run leaves the files as they were";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,7 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReport{"AlsoTheRecord", {"--record", "@r.csv", "--report", "@r.csv"}, "--record"},
                       BadReport{"AlsoTheAnswers", {"--answers", "@ans.json", "--report", "@ans.json"}, "--answers"},
                       BadReport{
-                          "AlsoTheSavedAnswers", {"--save-answers", "@s.svg", "--report", "@s.svg"}, "--save-answers"}),
+                          "AlsoTheSavedAnswers", {"--save-answers", "@s.svg", "--report", "@s.svg"}, "--save-answers"},
+                      BadReport{"AlsoTheSavedAnswersThatExist",
+                                {"--save-answers", "@kept.svg", "--report", "@kept.svg"},
+                                "--save-answers"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails (past the file-size limit here) lets the run go on;
