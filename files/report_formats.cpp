@@ -299,7 +299,7 @@ std::string reportJson(const RunReport& report) {
         else
             out += "null";
         put(out, {",\n", in, "\"pump\": "});
-        if (c.totalsShown)
+        if (c.pumpShown)
             putJsonObject(out, c.pump, in);
         else
             out += "null";

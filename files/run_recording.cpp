@@ -40,7 +40,9 @@ std::string recordName() {
 
 // A moment's snapshot is the screen once its question waits for the answer.
 void recordMoment(RunMoment moment) {
-    if (record && moment != RunMoment::kSectionStarts) pendingCaption = momentCaption(moment);
+    // The record's snapshots are taken at a section's end and at "New gpm".
+    if (record && moment != RunMoment::kSectionStarts && moment != RunMoment::kTotalsShown)
+        pendingCaption = momentCaption(moment);
 }
 
 bool openRecording(const std::string& path, bool interactive) {

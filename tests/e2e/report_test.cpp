@@ -271,6 +271,33 @@ TEST(Report, IsWrittenAtEachMomentAndSaysHowTheRunEnded) {
     EXPECT_NE(readFile(json).find("\"ended\": \"error report 11\""), std::string::npos);
 }
 
+// The totals are on the screen before the pumping questions: a run ended
+// there (F10 at "Pump efficiency", or a motor efficiency of 0, error 11)
+// has a complete calculation with its totals and curve, and no pump.
+TEST(Report, TheTotalsShownBeforeThePumpAreComplete) {
+    ScratchDir dir;
+    const std::string csv = dir.file("run.csv");
+    const std::string section = " " + std::string(kWorkedFirstSection) + "n\r";
+    for (const std::string& end : {kF10 + "\r", std::string("0.8\r0\r")}) {
+        const ProgramRun run = runHeadless(section + end, {"--report", csv});
+        ASSERT_NE(run.out.find("System delta (psi)="), std::string::npos) << run.out;
+        std::string header;
+        const std::vector<Row> rows = csvRows(readFile(csv), header);
+        const auto totals = reported(rows, "totals", "");
+        EXPECT_EQ(totals.size(), 3u) << "status " << run.status;
+        EXPECT_EQ(totals.count("total_head_loss_ft"), 1u);
+        EXPECT_EQ(reported(rows, "pump", "").size(), 0u);
+        std::size_t curve = 0;
+        for (const Row& r : rows) curve += r.kind == "curve" && r.name == "head_ft";
+        EXPECT_EQ(curve, 18u) << "0 to 1.5 times the flow in 16 steps, and the design flow";
+    }
+    const std::string json = dir.file("run.json");
+    ASSERT_EQ(runHeadless(section + kF10 + "\r", {"--report", json}).status, 0);
+    const std::string text = readFile(json);
+    EXPECT_NE(text.find("\"complete\": true"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"pump\": null"), std::string::npos) << text;
+}
+
 struct BadReport {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the scratch folder
