@@ -213,6 +213,9 @@ void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, 
                 "\" stroke-width=\"2\"><title>re-estimate: ", e.values[0].value, " gpm, ", e.values[1].value,
                 " ft</title></rect>\n"});
     }
+    // The legend's texts have room at 12 px in a wide sans-serif (about
+    // 0.6 em a character, as DejaVu Sans): nothing on their row starts
+    // before they end, and the white box under them reaches past them.
     const std::string lx = fixed(Frame::kLeft + 12), lx2 = fixed(Frame::kLeft + 40), tx = fixed(Frame::kLeft + 46);
     const std::string y1 = fixed(legendY), y2 = fixed(legendY + 16), y3 = fixed(legendY + 32);
     put(s, {"<g font-size=\"12\" fill=\"#000000\">\n<rect x=\"",
@@ -250,7 +253,7 @@ void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, 
             tx,
             "\" y=\"",
             fixed(legendY + 20),
-            "\">quick estimate (friction and equipment by flow squared)</text>\n<circle cx=\"",
+            "\">quick estimate (scaled by flow squared)</text>\n<circle cx=\"",
             fixed(Frame::kLeft + 26),
             "\" cy=\"",
             y3,
@@ -261,13 +264,13 @@ void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, 
             "\" y=\"",
             fixed(legendY + 36),
             "\">design point</text>\n<rect x=\"",
-            fixed(Frame::kLeft + 120),
+            fixed(Frame::kLeft + 146),
             "\" y=\"",
             fixed(legendY + 27.5),
             "\" width=\"9\" height=\"9\" fill=\"#ffffff\" stroke=\"",
             colour,
             "\" stroke-width=\"2\"/><text x=\"",
-            fixed(Frame::kLeft + 134),
+            fixed(Frame::kLeft + 160),
             "\" y=\"",
             fixed(legendY + 36),
             "\">re-estimate</text>\n</g>\n"});
