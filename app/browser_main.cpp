@@ -15,8 +15,6 @@
 
 #include "app/command_line.h"
 #include "app/program_run.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
 #include "files/answers_file.h"
 #include "files/report_files.h"
 #include "files/report_formats.h"
@@ -28,14 +26,11 @@ namespace {
 constexpr const char* kRecordPath = "/pipehead-record.txt";
 constexpr const char* kSavedAnswersPath = "/pipehead-answers.txt";
 
-// A new run starts as a new program would: no keys left over, a blank
-// screen, an empty record and answers file (the files a command line would
-// name), and the answers to replay when the page has loaded some (their
-// path; empty for none).
-CommandLine prepareRun(const std::string& replayPath) {
-    discardQueuedKeystrokes();
-    emptyOneKeyBuffer();
-    theScreen = Screen{};
+// The command line of a run: the files a command line would name, the
+// record emptied first, and the answers to replay when the page has loaded
+// some (their path; empty for none). Everything else a run starts from
+// (the console, the run, the files) the runner makes fresh for each run.
+CommandLine commandLineOfRun(const std::string& replayPath) {
     ::unlink(kRecordPath);
     CommandLine line;
     line.recordPath = kRecordPath;
@@ -48,6 +43,12 @@ CommandLine prepareRun(const std::string& replayPath) {
 EM_JS(void, pageReportChanged, (), {
     if (Module.page.reportChanged) Module.page.reportChanged();
 });
+
+// The report of the run that is on or has ended, as the page last had it.
+RunReport& pageReport() {
+    static RunReport report;
+    return report;
+}
 
 std::string fileText(const char* path) {
     std::string text;
@@ -76,13 +77,13 @@ EMSCRIPTEN_KEEPALIVE double pipehead_most_replayed_bytes() { return static_cast<
 // The run's report as --report writes it: 0 JSON, 1 CSV, 2 the SVG plot.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_report_text(int kind) {
     static std::string text;
-    text = reportText(currentReport(), kind == 0 ? ReportKind::kJson : kind == 1 ? ReportKind::kCsv : ReportKind::kSvg);
+    text = reportText(pageReport(), kind == 0 ? ReportKind::kJson : kind == 1 ? ReportKind::kCsv : ReportKind::kSvg);
     return text.c_str();
 }
 
 // 1 once a calculation of the run has its system curve (its totals shown).
 EMSCRIPTEN_KEEPALIVE int pipehead_report_has_curve() {
-    for (const ReportCalculation& c : currentReport().calculations)
+    for (const ReportCalculation& c : pageReport().calculations)
         if (!c.curve.empty()) return 1;
     return 0;
 }
@@ -98,8 +99,10 @@ EMSCRIPTEN_KEEPALIVE const char* pipehead_answers_text() {
 int main() {
     setUpProgramHandlers();
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    BrowserHost page;
-    whenTheReportChanges(pageReportChanged);
     std::string replayPath;
-    for (;;) replayPath = waitForNextRun(runAsAsked(prepareRun(replayPath), page));
+    const auto reportChanged = [](const RunReport& report) {
+        pageReport() = report;
+        pageReportChanged();
+    };
+    for (;;) replayPath = waitForNextRun(runAsAsked(commandLineOfRun(replayPath), thePage(), reportChanged));
 }

@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <utility>
 
-#include "calc/friction_law.h"
+#include "calc/run_observer.h"
 #include "calc/run_state.h"
 #include "console/console.h"
-#include "console/display.h"
+#include "console/console_state.h"
 #include "console/host.h"
-#include "console/input_wait.h"
 #include "console/screen.h"
 #include "files/exit_status.h"
 #include "files/file_size_limit.h"
@@ -25,8 +25,6 @@
 namespace {
 
 constexpr int kStandardOutput = 1, kStandardError = 2;
-
-Host* runningHost = nullptr;  // given back by an exception nobody caught
 
 void writeText(int fd, std::string_view text) { writeAll(fd, text.data(), text.size()); }
 
@@ -40,7 +38,7 @@ int writeAsked(std::string_view text, std::string_view what) {
 // An exception nobody caught: the screen back as found, a word on standard
 // error, then the usual abort.
 [[noreturn]] void dieOfUncaughtException() {
-    if (runningHost) runningHost->giveBack();
+    if (Console* c = currentConsole.load(); c && c->host) c->host->giveBack();
     std::string_view what = "unknown exception";
     try {
         if (auto e = std::current_exception()) std::rethrow_exception(e);
@@ -87,77 +85,93 @@ int runProgram() {
         initConsole();
         runCalculator();
     } catch (const ProgramEnd& end) {
-        runFilesAtProgramEnd(end.status);
         return end.status;
     }
 }
 
 // The final screen as the headless mode writes it, to standard output; the
 // status after it.
-int writeFinalScreen(int status) {
-    if (writeScreenText(theScreen, kStandardOutput, localeIsUtf8())) return status;
+int writeFinalScreen(const Screen& screen, int status) {
+    if (writeScreenText(screen, kStandardOutput, localeIsUtf8())) return status;
     reportCannotWrite("the final screen to standard output", errno);
     return statusAfterFailure(status);
 }
 
-}  // namespace
-
-void setUpProgramHandlers() { std::set_terminate(dieOfUncaughtException); }
-
-int runOnHost(Host& host) {
-    runningHost = &host;
+// One run of the program on `host`, from a fresh console and a fresh run:
+// sets the host up, runs the program, gives the host back. The status, and
+// the screen as the run left it in `last`.
+//
+// What listens to the run is wired here, and only here: the record and the
+// answers files (`files`) are the observers of the console and the run, and
+// the host holds the files' messages for an end by a signal.
+int runOnHost(Host& host, FrictionLaw law, RunFiles& files, Screen& last) {
+    RunListeners listeners{&files.recording(), &files.answers(), &files.reports()};
+    Run run(&listeners, law);
+    Console console(&host, nullptr, &listeners, resetRunState);
+    const CurrentRun currentRun(run);
+    const CurrentConsole current(console);
     setUp(host);
-    setEndNoticeHolder([](const std::string* messages) {  // told even if a signal ends the run
-        runningHost->setNoticeAtForcedEnd(messages ? messages->data() : nullptr, messages ? messages->size() : 0);
+    console.display = &host.display();
+    files.notices().holdWith([&host](const std::string* messages) {  // told even if a signal ends the run
+        host.setNoticeAtForcedEnd(messages ? messages->data() : nullptr, messages ? messages->size() : 0);
     });
-    setHost(&host);
-    setDisplay(&host.display());
 
-    const int status = runProgram();
+    int status = runProgram();
 
-    setDisplay(nullptr);
-    setHost(nullptr);
     host.giveBack();
-    const int finalStatus = host.keepsFinalScreen() ? writeFinalScreen(status) : status;
-    // From here on the messages are told by finishRunFiles alone.
-    setEndNoticeHolder(nullptr);
+    last = console.screen;
+    if (host.keepsFinalScreen()) status = writeFinalScreen(last, status);
+    // From here on the messages are told by RunFiles::finish alone.
+    files.notices().holdWith(nullptr);
     host.setNoticeAtForcedEnd(nullptr, 0);
-    runningHost = nullptr;
-    return finalStatus;
+    return status;
 }
 
-int runHeadless(int inFd) {
+// The headless run: keystrokes from `inFd`, the final screen on standard
+// output; a failed read or write is reported and gives status 3 unless the
+// end's own status applies.
+int runHeadless(int inFd, FrictionLaw law, RunFiles& files) {
     std::unique_ptr<HeadlessHost> host;
     try {
         host = std::make_unique<HeadlessHost>(inFd);
     } catch (const std::bad_alloc&) {
         failStartup("Program too big");
     }
-    int status = runOnHost(*host);
+    Screen last;
+    int status = runOnHost(*host, law, files, last);
     if (const int error = host->inputError()) {
         reportCannotRead("standard input", error);
         status = statusAfterFailure(status);
     }
-    return writeFinalScreen(status);
+    return writeFinalScreen(last, status);
 }
 
-namespace {
-
-int runWithFiles(const CommandLine& line, bool interactive, const std::function<int()>& run) {
-    setFrictionLaw(line.friction);
-    if (!openRunFiles(line, interactive)) return kBadArguments;
-    startRunFiles();
-    return finishRunFiles(run());
+// The files the command line names, made and opened for this run alone.
+int runWithFiles(const CommandLine& line, bool interactive, const std::function<int(RunFiles&)>& run,
+                 RunReports::Watcher reportChanged = nullptr) {
+    RunFiles files(std::move(reportChanged));
+    if (!files.open({line.recordPath, line.answersPath, line.saveAnswersPath, line.reportPaths}, interactive))
+        return kBadArguments;
+    files.start(line.friction);
+    return files.finish(run(files));
 }
 
 }  // namespace
 
-int runAsAsked(const CommandLine& line, Host& host) {
-    return runWithFiles(line, true, [&] { return runOnHost(host); });
+void setUpProgramHandlers() { std::set_terminate(dieOfUncaughtException); }
+
+int runAsAsked(const CommandLine& line, Host& host, RunReports::Watcher reportChanged) {
+    return runWithFiles(
+        line, true,
+        [&](RunFiles& files) {
+            Screen last;
+            return runOnHost(host, line.friction, files, last);
+        },
+        std::move(reportChanged));
 }
 
 int runAsAsked(const CommandLine& line, int inFd) {
-    return runWithFiles(line, false, [&] { return runHeadless(inFd); });
+    return runWithFiles(line, false, [&](RunFiles& files) { return runHeadless(inFd, line.friction, files); });
 }
 
 void failStartup(std::string_view message) {

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "files/report_files.h"
 
 class Host;
 
@@ -28,22 +29,20 @@ class Host;
 // runtime would say its own words.
 void setUpProgramHandlers();
 
-// Sets `host` up, runs the program on it and gives it back; the status of
-// the end. A start-up failure ends the process here.
-int runOnHost(Host& host);
-
-// The headless run: keystrokes from `inFd`, the final screen on standard
-// output; a failed read or write is reported and gives status 3 unless the
-// end's own status applies.
-int runHeadless(int inFd);
-
 // The run the command line asked for: the files it names (--record,
 // --answers, --save-answers) opened first, so that one that cannot be had
-// gives status 2 before anything is drawn; then the program on `host`, or
-// the headless run over `inFd`; then the files' say in the status
+// gives status 2 before anything is drawn; then the program on `host` (set
+// up, run and given back; a start-up failure ends the process there), or
+// the headless run over `inFd` (keystrokes from it, the final screen on
+// standard output; a failed read or write is reported and gives status 3
+// unless the end's own status applies); then the files' say in the status
 // (files/run_files.h). The locale is set before: the record's glyphs follow
-// it.
-int runAsAsked(const CommandLine& line, Host& host);
+// it. Every call is a run of its own: the console, the run and the files
+// are made for it and gone at its end, so a host may run the program again
+// (the page does).
+// `reportChanged` (none: no one) is told the run's report each time it
+// changes (the page draws and saves it).
+int runAsAsked(const CommandLine& line, Host& host, RunReports::Watcher reportChanged = nullptr);
 int runAsAsked(const CommandLine& line, int inFd);
 
 // A start-up failure's text (above) on standard output, then the end with

@@ -11,7 +11,6 @@
 #include "console/display.h"
 #include "console/screen.h"
 #include "platform/renderer.h"
-#include "tests/console_reset.h"
 
 namespace {
 
@@ -24,15 +23,15 @@ public:
 // The first section of the worked example: 2.067 in, 100 ft, 100 gpm,
 // commercial steel, water near 60 F.
 void setUpSection() {
-    screenReset();
+    theScreen() = Screen{};
     resetRunState();
-    runState.pipeIdIn = 2.067f;
-    runState.totalLengthFt = 100;
-    runState.gpm = 100;
-    runState.roughnessFt = 0.00015f;
-    runState.fluidIsWater = 1;
-    runState.viscosityCp = 1.1275f;
-    runState.densityLbFt3 = 62.37f;
+    runState().pipeIdIn = 2.067f;
+    runState().totalLengthFt = 100;
+    runState().gpm = 100;
+    runState().roughnessFt = 0.00015f;
+    runState().fluidIsWater = 1;
+    runState().viscosityCp = 1.1275f;
+    runState().densityLbFt3 = 62.37f;
     computeRelativeRoughness();
 }
 
@@ -42,17 +41,17 @@ void runSections(benchmark::State& state) {
         computeSection();
         flushDisplay();  // the wait for the next key shows the results
         // The running totals would grow with every pass.
-        runState.totalHeadLossFt = 0;
-        runState.totalElevFt = 0;
+        runState().totalHeadLossFt = 0;
+        runState().totalElevFt = 0;
     }
-    benchmark::DoNotOptimize(runState.frictionFactor);
+    benchmark::DoNotOptimize(runState().frictionFactor);
 }
 
 void BM_computeSection(benchmark::State& state) {
     ModelOnlyDisplay display;
-    setDisplay(&display);
+    console().display = &display;
     runSections(state);
-    setDisplay(nullptr);
+    console().display = nullptr;
 }
 BENCHMARK(BM_computeSection);
 
@@ -60,10 +59,10 @@ void BM_computeSection_rendered(benchmark::State& state) {
     const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     {
         setUpSection();
-        TerminalRenderer renderer(fd, theScreen, RendererOptions{});
-        setDisplay(&renderer);
+        TerminalRenderer renderer(fd, theScreen(), RendererOptions{});
+        console().display = &renderer;
         runSections(state);
-        setDisplay(nullptr);
+        console().display = nullptr;
     }
     ::close(fd);
 }

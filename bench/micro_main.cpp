@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "calc/run_state.h"
+#include "console/console_state.h"
+
 namespace {
 
 class FigureReporter : public benchmark::BenchmarkReporter {
@@ -37,6 +40,11 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The console and the run the benchmarks work on, made as a run makes them.
+    ::Run run;
+    Console console(nullptr, nullptr, nullptr, resetRunState);
+    const CurrentRun currentRun(run);
+    const CurrentConsole currentConsole(console);
     bool ownFormat = false, repetitions = false;
     std::vector<char*> args(argv, argv + argc);
     for (int i = 1; i < argc; ++i) {

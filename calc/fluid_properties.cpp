@@ -9,7 +9,7 @@ using namespace numeric;
 
 namespace {
 
-RunState& rs = runState;
+RunState& rs() { return runState(); }
 
 // Water viscosity in cP, a quartic in the temperature in F.
 Ext waterViscosityCp(Ext t) {
@@ -31,24 +31,24 @@ Ext waterDensityLbFt3(Ext t) {
 
 void enterWaterProperties() {
     step(steps::kWaterChosen);
-    rs.fluidIsWater = 1;
+    rs().fluidIsWater = 1;
     step(steps::kAskTemperature);
-    askHere("Temperature, F", rs.waterTempF);
+    askHere("Temperature, F", rs().waterTempF);
     step(steps::kWaterViscosity);
-    assign(rs.viscosityCp, waterViscosityCp(ext(rs.waterTempF)));
+    assign(rs().viscosityCp, waterViscosityCp(ext(rs().waterTempF)));
     step(steps::kWaterDensity);
-    assign(rs.densityLbFt3, waterDensityLbFt3(ext(rs.waterTempF)));
+    assign(rs().densityLbFt3, waterDensityLbFt3(ext(rs().waterTempF)));
     step(steps::kShowViscosity);
-    showHere("Viscosity, cPoise=", rs.viscosityCp);
+    showHere("Viscosity, cPoise=", rs().viscosityCp);
     step(steps::kShowDensity);
-    showHere("Weight Density, lb/ft3=", rs.densityLbFt3);
+    showHere("Weight Density, lb/ft3=", rs().densityLbFt3);
 }
 
 void enterOtherFluidProperties() {
     step(steps::kOtherFluidChosen);
-    rs.fluidIsOther = 1;
+    rs().fluidIsOther = 1;
     step(steps::kAskViscosity);
-    askHere("Absolute Viscosity (cPoise)", rs.viscosityCp);
+    askHere("Absolute Viscosity (cPoise)", rs().viscosityCp);
     step(steps::kAskDensity);
-    askHere("Density (lb/ft3)", rs.densityLbFt3);
+    askHere("Density (lb/ft3)", rs().densityLbFt3);
 }

@@ -1,5 +1,5 @@
 // The friction law a run computes with, chosen once before it starts
-// (--friction): the one-pass law the calculator has always used, or the
+// (--friction, a field of the run, calc/run_state.h): the one-pass law the calculator has always used, or the
 // Colebrook equation solved to convergence. Either way the laminar factor
 // is 64/Re below a Reynolds number of 2000.
 //
@@ -15,9 +15,6 @@
 #include <string_view>
 
 enum class FrictionLaw { kOnePass, kColebrook };
-
-void setFrictionLaw(FrictionLaw law);
-FrictionLaw frictionLaw();
 
 // "one-pass" or "colebrook", as the option names them.
 std::string_view frictionLawName(FrictionLaw law);

@@ -12,7 +12,7 @@ void drawTitleLines(StepPositions positions) {
     colour(12);
     moveTo(2, 1);
     text(kAuthorLine);
-    text(runState.revisionText);
+    text(runState().revisionText);
     lineEnd();
 }
 

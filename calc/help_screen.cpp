@@ -8,7 +8,7 @@
 
 namespace {
 
-RunState& rs = runState;
+RunState& rs() { return runState(); }
 
 // Each paragraph is printed as one line of items without line ends between
 // them; no two neighbours fit on one row together, so the fit rule starts
@@ -80,5 +80,5 @@ void waitForAnyKey() {
         waitForKeyOrEvent();
     }
     step(steps::kTakeTheKey);
-    rs.keyText = readKey();
+    rs().keyText = readKey();
 }

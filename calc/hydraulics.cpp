@@ -18,8 +18,6 @@ using namespace numeric;
 
 namespace {
 
-FrictionLaw lawInUse = FrictionLaw::kOnePass;
-
 // The screen's way: every step polls and marks its position, every stored
 // value and comparison is checked, every result line is drawn.
 struct OnScreen {
@@ -199,18 +197,16 @@ void computeSectionBy(RunState& s, FrictionLaw law) {
 
 }  // namespace
 
-void setFrictionLaw(FrictionLaw law) { lawInUse = law; }
-FrictionLaw frictionLaw() { return lawInUse; }
 std::string_view frictionLawName(FrictionLaw law) { return law == FrictionLaw::kOnePass ? "one-pass" : "colebrook"; }
 
 void computeRelativeRoughness() {
     step(steps::kRelativeRoughness);
-    assign(runState.relRoughness, formulas::relativeRoughness(runState));
+    assign(runState().relRoughness, formulas::relativeRoughness(runState()));
 }
 
-void computeVelocity() { computeVelocityOf<OnScreen>(runState); }
+void computeVelocity() { computeVelocityOf<OnScreen>(runState()); }
 
-void computeSection() { computeSectionBy<OnScreen>(runState, lawInUse); }
+void computeSection() { computeSectionBy<OnScreen>(runState(), currentRun()->friction); }
 
 int computeSectionAside(RunState& s, FrictionLaw law) {
     return asideFromTheRun([&] { computeSectionBy<Aside>(s, law); });

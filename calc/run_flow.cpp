@@ -10,14 +10,14 @@ using namespace numeric;
 
 namespace {
 
-RunState& rs = runState;
+RunState& rs() { return runState(); }
 
 void drawHeader() {
     step(steps::kArmF10);
     trapFunctionKey(10, onF10);
     enableFunctionKey(10);
     step(steps::kRevisionAgain);
-    rs.revisionText = kRevisionText;  // empty again after a reset
+    rs().revisionText = kRevisionText;  // empty again after a reset
     step(steps::kClearForRun);
     clearScreen();
     drawTitleLines(steps::kRunTitleLines);
@@ -32,31 +32,31 @@ void drawHeader() {
 bool askMorePipe() {
     step(steps::kAskMorePipe);
     reachMoment(RunMoment::kSectionComplete);
-    ask(17, 1, "More pipe (y/n) ", rs.answer);
+    ask(17, 1, "More pipe (y/n) ", rs().answer);
     step(steps::kMorePipeSeparator);
     drawSeparator(18);
     step(steps::kMorePipeAnswer);
-    return textEquals(rs.answer, "y");
+    return textEquals(rs().answer, "y");
 }
 
 // The next section starts from empty lists; everything else (flow, pipe,
 // fluid, the run's totals and first velocity) carries over.
 void prepareNextSection() {
     step(steps::kNextSection);
-    set(rs.morePipe, 1);
-    set(rs.totalLengthFt, 0);
-    set(rs.totalKff, 0);
-    set(rs.totalSpecK, 0);
+    set(rs().morePipe, 1);
+    set(rs().totalLengthFt, 0);
+    set(rs().totalKff, 0);
+    set(rs().totalSpecK, 0);
 }
 
 void askPumping() {
     step(steps::kAskPumpEfficiency);
-    ask(19, 1, "Pump efficiency %=", rs.pumpEffPct);
+    ask(19, 1, "Pump efficiency %=", rs().pumpEffPct);
     step(steps::kNoPump);
-    const bool noPump = checked(isEqual(ext(rs.pumpEffPct), exact(0)));
+    const bool noPump = checked(isEqual(ext(rs().pumpEffPct), exact(0)));
     if (noPump) return;
     step(steps::kAskMotorEfficiency);
-    ask(20, 1, "Electric motor efficiency %=", rs.motorEffPct);
+    ask(20, 1, "Electric motor efficiency %=", rs().motorEffPct);
     computePumpPower();
 }
 
@@ -68,26 +68,23 @@ void runNewFlowLoop() {
         wipeInput(22);
         step(steps::kAskNewFlow);
         reachMoment(RunMoment::kTotalsComplete);
-        ask(22, 1, "New gpm (y,n)", rs.answer);
+        ask(22, 1, "New gpm (y,n)", rs().answer);
         step(steps::kNewFlowAnswer);
-        if (!textEquals(rs.answer, "y")) return;
+        if (!textEquals(rs().answer, "y")) return;
         step(steps::kWipeNewGpm);
         wipeInput(23);
         step(steps::kAskNewGpm);
-        ask(23, 1, "gpm", rs.newGpm);
+        ask(23, 1, "gpm", rs().newGpm);
         estimateNewFlow();
     }
 }
 
 }  // namespace
 
-// The one registration of the record's reset. initConsole's start-up reset
-// ran before it, so the record is reset here once by hand for it.
+// initConsole's start-up reset has left every field 0 or empty.
 void runCalculator() {
-    setRunStateReset(resetRunState);
-    resetRunState();
     step(steps::kProgramStart);
-    rs.revisionText = kRevisionText;
+    rs().revisionText = kRevisionText;
     showHelpScreen();
     startRun();
 }

@@ -1,26 +1,26 @@
 #include "calc/run_moments.h"
 
+#include "calc/run_observer.h"
+#include "calc/run_state.h"
+
 namespace {
 
-MomentListener listener = nullptr;
-int section = 0;  // 0: no section entered yet
-RunMoment last = RunMoment::kSectionStarts;
-
 std::string withSection(std::string words) {
+    const int section = currentRun()->section;
     words += section == 0 ? ", help screen" : ", section " + std::to_string(section);
     return words;
 }
 
 }  // namespace
 
-void setMomentListener(MomentListener l) { listener = l; }
-
 void reachMoment(RunMoment moment) {
+    Run& run = *currentRun();
     // A section follows "More pipe" answered yes; anything else before it
     // (the start, the reset after "New gpm") starts a calculation.
-    if (moment == RunMoment::kSectionStarts) section = last == RunMoment::kSectionComplete ? section + 1 : 1;
-    last = moment;
-    if (listener) listener(moment);
+    if (moment == RunMoment::kSectionStarts)
+        run.section = run.lastMoment == RunMoment::kSectionComplete ? run.section + 1 : 1;
+    run.lastMoment = moment;
+    if (run.observer) run.observer->momentReached(moment);
 }
 
 std::string momentCaption(RunMoment moment) {

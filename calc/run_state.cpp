@@ -1,6 +1,6 @@
-// The calculator's one record and its reset.
+// The calculator's current run and the reset of its record.
 #include "calc/run_state.h"
 
-RunState runState;
+Run* currentRunPointer = nullptr;
 
-void resetRunState() { runState = RunState{}; }
+void resetRunState() { runState() = RunState{}; }

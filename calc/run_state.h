@@ -1,15 +1,22 @@
-// The calculator's state, `runState`, and the operations of its dialogue
-// (the --record snapshots are elsewhere: files/snapshot_file.h).
+// The calculator's state, `runState()`, the run it belongs to, and the
+// operations of its dialogue (the --record snapshots are elsewhere:
+// files/run_recording.h).
 //
 // Every operation takes no argument and returns nothing; they all work on
-// the one struct `runState`. Numbers are stored as floats (the four flags
-// hold 0 or 1); formulas are evaluated at extended precision (calc/numeric.h).
+// the one record `runState()` of the current run. Numbers are stored as
+// floats (the four flags hold 0 or 1); formulas are evaluated at extended
+// precision (calc/numeric.h).
 #pragma once
 
 #include <string>
 
-// The calculator's state in a run. Four of its fields, densityLbFt3, viscosityCp,
-// fluidIsWater and fluidIsOther, are the fluid's properties (FluidProps),
+#include "calc/friction_law.h"
+#include "calc/run_moments.h"
+
+class RunObserver;
+
+// The calculator's state in a run. Four of its fields, densityLbFt3,
+// viscosityCp, fluidIsWater and fluidIsOther, are the fluid's properties,
 // written by the fluid operations and read by the hydraulics and totals.
 struct RunState {
     float pipeIdIn = 0;       // inch, inside diameter of the current section
@@ -59,16 +66,47 @@ struct RunState {
     std::string keyText;          // the key read on the help screen
 };
 
-extern RunState runState;
+// One run of the calculator, made by the runner (or a test) for the run and
+// dropped at its end: the record, the moment counter of calc/run_moments.h,
+// the friction law it computes with (--friction), and the observer told of
+// each moment (nullptr: no one). A second run starts from a fresh one.
+struct Run {
+    explicit Run(RunObserver* observer = nullptr, FrictionLaw friction = FrictionLaw::kOnePass)
+        : friction(friction), observer(observer) {}
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
-// Every number 0, every text empty. Registered with setRunStateReset in one
-// place, at the start of runCalculator (run_flow.cpp), so clearAndRestart
-// runs it; runCalculator runs it once itself for the start-up reset, which
-// initConsole has done before the calculator starts.
+    RunState state;
+    int section = 0;  // 0: no section entered yet
+    RunMoment lastMoment = RunMoment::kSectionStarts;
+    FrictionLaw friction;
+    RunObserver* const observer;
+};
+
+// The current run, made current by a CurrentRun scope for the run's length
+// (the one pointer of the calculator; only CurrentRun sets it).
+extern Run* currentRunPointer;
+inline Run* currentRun() { return currentRunPointer; }
+inline RunState& runState() { return currentRunPointer->state; }
+
+class CurrentRun {
+public:
+    explicit CurrentRun(Run& run) : previous_(currentRunPointer) { currentRunPointer = &run; }
+    ~CurrentRun() { currentRunPointer = previous_; }
+    CurrentRun(const CurrentRun&) = delete;
+    CurrentRun& operator=(const CurrentRun&) = delete;
+
+private:
+    Run* previous_;
+};
+
+// Every number of the current run's record 0, every text empty: the reset
+// the console is made with (console/console_state.h), which clearAndRestart
+// and the start-of-program reset of initConsole run.
 void resetRunState();
 
-// The program's calculator: registers the reset, sets the revision text,
-// shows the help screen and enters the restart point. Run after initConsole.
+// The program's calculator: sets the revision text, shows the help screen
+// and enters the restart point. Run after initConsole.
 [[noreturn]] void runCalculator();
 
 // Run flow.

@@ -3,10 +3,10 @@
 // the user only through these operations.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <string_view>
 
+#include "console/console_state.h"
 #include "console/ext.h"
 #include "console/keystroke.h"
 
@@ -33,16 +33,14 @@ bool textEquals(std::string_view a, std::string_view b);
 // Whether an entry waits for its answer with nothing typed in it yet.
 bool entryIsEmpty();
 
-// --- traps and program control ---
-using TrapHandler = void (*)();
+// --- traps and program control (on the current console, console_state.h) ---
 void trapFunctionKey(int keyNumber, TrapHandler handler);
 void enableFunctionKey(int keyNumber);
 // Called before every step of the calculator: when nothing is pending it is
-// one atomic load, inlined at every call site.
-extern std::atomic<bool> eventPending;
+// one test of the current console's eventPending, inlined at every call site.
 void runPendingTrap();
 inline void pollEvents() {
-    if (eventPending.load(std::memory_order_relaxed)) runPendingTrap();
+    if (console().eventPending) runPendingTrap();
 }
 bool keyAvailable();
 std::string readKey();
@@ -52,8 +50,10 @@ void clearAndRestart();
 [[noreturn]] void endProgram();
 void initConsole();
 
-// Thrown by endProgram and caught by the entry point (or a test), which
-// restores the terminal and exits with `status`. Nothing else catches it.
+// Thrown by endProgram once the display has had its last flush and the
+// observer has been told; caught by the runner (app/program_run.cpp), or by
+// a test, which gives the screen back; `status` becomes the exit status.
+// Nothing else catches it.
 struct ProgramEnd {
     int status;
 };
@@ -61,9 +61,6 @@ struct ProgramEnd {
 // The position of the calculator's current step, reported by the run-time
 // error report after " at pgm-ctr:" (0 = no position).
 void markStep(int position);
-
-// Who resets the calculator's record in clearAndRestart and at start-up.
-void setRunStateReset(void (*reset)());
 
 // --- inside the console ---
 // Honours a pending Ctrl+Break: discards waiting keys and ends the program.

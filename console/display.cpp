@@ -2,28 +2,26 @@
 // bookkeeping: taken here after every present, whatever the display does.
 #include "console/display.h"
 
-namespace {
-
-Display* display = nullptr;
-
-}  // namespace
-
-void setDisplay(Display* d) { display = d; }
+#include "console/console_state.h"
 
 void presentScreen() {
-    if (display) display->present(theScreen);
-    theScreen.dirtyRows = 0;
+    Console& c = console();
+    if (c.display) c.display->present(c.screen);
+    c.screen.dirtyRows = 0;
 }
 
 void repaintScreen() {
-    if (display) display->repaint(theScreen);
-    theScreen.dirtyRows = 0;
+    Console& c = console();
+    if (c.display) c.display->repaint(c.screen);
+    c.screen.dirtyRows = 0;
 }
 
 void flushDisplay() {
-    if (display) display->flush(theScreen);
+    Console& c = console();
+    if (c.display) c.display->flush(c.screen);
 }
 
 void finishDisplay() {
-    if (display) display->finish(theScreen);
+    Console& c = console();
+    if (c.display) c.display->finish(c.screen);
 }

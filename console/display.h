@@ -1,6 +1,9 @@
 // What the console needs from a display: to be shown the screen model after
-// every console operation. The terminal renderer, the headless platform and
-// the tests' in-memory display implement it.
+// every console operation. The displays: the terminal renderer
+// (platform/renderer), the Windows console's (platform/windows/
+// console_display), the web page's (platform/browser/browser_host), the
+// headless one (platform/headless, which draws nothing), and the tests'
+// in-memory ones.
 #pragma once
 
 #include "console/screen.h"
@@ -24,9 +27,8 @@ public:
     virtual void finish(const Screen& screen) { flush(screen); }
 };
 
-// The display the console presents to; nullptr shows nothing.
-void setDisplay(Display* display);
-// Presents the screen on the current display (the last step of every console
+// The current console's display (console_state.h; nullptr shows nothing):
+// Presents the screen on it (the last step of every console
 // operation that changed it), then clears the model's dirty rows.
 void presentScreen();
 // Repaints the screen on the current display (at the wait, once a host has

@@ -1,13 +1,12 @@
 #include "console/float_fault.h"
 
-namespace {
-int pending = kNoFault;  // calculator thread only
-}
+#include "console/console_state.h"
 
 void recordFloatFault(int number) {
+    int& pending = console().floatFault;
     if (pending == kNoFault) pending = number;
 }
 
-int pendingFloatFault() { return pending; }
+int pendingFloatFault() { return console().floatFault; }
 
-void clearFloatFault() { pending = kNoFault; }
+void clearFloatFault() { console().floatFault = kNoFault; }

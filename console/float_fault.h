@@ -1,4 +1,4 @@
-// The pending arithmetic fault: the number of the first floating-point fault
+// The pending arithmetic fault of the current console: the number of the first floating-point fault
 // since the last check, 0 when there is none. Faults are recorded explicitly
 // by the arithmetic helpers (calc/numeric.h) and by the store of an entered
 // number, never by hardware traps, so they are the same on every machine.

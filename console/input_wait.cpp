@@ -1,60 +1,46 @@
 #include "console/input_wait.h"
 
+#include "console/console_state.h"
 #include "console/display.h"
 #include "console/host.h"
-#include "console/keyboard.h"
 #include "console/supplied_keys.h"
 
 namespace {
-
-Host* host = nullptr;
-bool endOfInput = false;
-bool repaintWanted = false;
 
 // A replayed key costs microseconds, a look at the terminal a system call:
 // one look every so many keys keeps a long replay fast and Ctrl+Break
 // heard within a millisecond or so.
 constexpr int kSuppliedKeysBetweenLooks = 256;
-int suppliedSinceLook = 0;
 
 }  // namespace
 
-void setHost(Host* h) { host = h; }
-
 bool waitForKeyboard(const std::function<bool()>& ready) {
+    Console& c = console();
     for (;;) {
-        if (repaintWanted) {
-            repaintWanted = false;
+        if (c.repaintWanted) {
+            c.repaintWanted = false;
             repaintScreen();
         }
         if (ready()) return true;
-        if (endOfInput) return false;
-        if (!host) {
-            endOfInput = true;
+        if (c.endOfInput) return false;
+        if (!c.host) {
+            c.endOfInput = true;
             return false;
         }
         // The frame boundary: flush, then wait.
         flushDisplay();
-        host->waitForInput(kNoDeadline);
+        c.host->waitForInput();
     }
 }
 
 void lookForTypedKeysDuringReplay() {
-    if (!host || !keystrokeSupplied()) return;
-    if (++suppliedSinceLook < kSuppliedKeysBetweenLooks) return;
-    suppliedSinceLook = 0;
-    host->lookForTypedKeys();
+    Console& c = console();
+    if (!c.host || !keystrokeSupplied()) return;
+    if (++c.suppliedSinceLook < kSuppliedKeysBetweenLooks) return;
+    c.suppliedSinceLook = 0;
+    c.host->lookForTypedKeys();
 }
 
-void signalInputEnded() { endOfInput = true; }
-bool inputEnded() { return endOfInput; }
-void requestRepaint() { repaintWanted = true; }
-
-void resetKeyboard() {
-    discardQueuedKeystrokes();
-    discardSuppliedKeystrokes();
-    emptyOneKeyBuffer();
-    endOfInput = false;
-    repaintWanted = false;
-    suppliedSinceLook = 0;
-}
+void signalInputEnded() { console().endOfInput = true; }
+bool inputEnded() { return console().endOfInput; }
+void requestRepaint() { console().repaintWanted = true; }

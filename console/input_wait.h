@@ -8,11 +8,8 @@
 
 #include <functional>
 
-class Host;
-
-// The host whose wait the console uses (nullptr: none; a wait then finds the
-// input ended).
-void setHost(Host* host);
+// All of the current console (console_state.h), whose host's wait is the
+// one used (none: a wait finds the input ended).
 
 // Blocks, without using CPU, until `ready()` is true or the input has ended.
 // Returns ready().

@@ -1,33 +1,20 @@
 #include "console/keyboard.h"
 
-#include <deque>
-#include <optional>
+#include "console/console_state.h"
 
-namespace {
-
-std::deque<Keystroke> queue;
-std::optional<Keystroke> oneKey;
-
-}  // namespace
-
-void queueKeystroke(Keystroke key) { queue.push_back(key); }
+void queueKeystroke(Keystroke key) { console().queue.push_back(key); }
 
 bool takeQueuedKeystroke(Keystroke& key) {
+    auto& queue = console().queue;
     if (queue.empty()) return false;
     key = queue.front();
     queue.pop_front();
     return true;
 }
 
-void discardQueuedKeystrokes() { queue.clear(); }
-bool keystrokeQueued() { return !queue.empty(); }
-std::size_t keyQueueRoom() { return queue.size() >= kKeyQueueLimit ? 0 : kKeyQueueLimit - queue.size(); }
-
-bool oneKeyBufferFull() { return oneKey.has_value(); }
-void fillOneKeyBuffer(Keystroke key) { oneKey = key; }
-Keystroke takeOneKeyBuffer() {
-    Keystroke key = oneKey.value_or(Keystroke{});
-    oneKey.reset();
-    return key;
+void discardQueuedKeystrokes() { console().queue.clear(); }
+bool keystrokeQueued() { return !console().queue.empty(); }
+std::size_t keyQueueRoom() {
+    const std::size_t size = console().queue.size();
+    return size >= kKeyQueueLimit ? 0 : kKeyQueueLimit - size;
 }
-void emptyOneKeyBuffer() { oneKey.reset(); }

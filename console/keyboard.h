@@ -1,6 +1,7 @@
-// The keyboard queue between the key interception and the calculator, and
-// the console's one-key buffer. Both live on the calculator's thread: a
-// host's wait (console/host.h) reads the keys and intercepts them there.
+// The keyboard queue of the current console, between the key interception
+// and the calculator (the one-key buffer after it is program control's).
+// It lives on the calculator's thread: a host's wait (console/host.h) reads
+// the keys and intercepts them there.
 //
 // The queue is bounded by its reader, not by a refusal: a host reads no
 // more keys while kKeyQueueLimit keystrokes wait, and reads at most
@@ -15,16 +16,9 @@
 
 inline constexpr std::size_t kKeyQueueLimit = 4096;
 
-// --- queue ---
 void queueKeystroke(Keystroke key);        // interception side
 bool takeQueuedKeystroke(Keystroke& key);  // calculator side; false when empty
 void discardQueuedKeystrokes();
 bool keystrokeQueued();
 // How many more keystrokes the queue takes before it is at its limit.
 std::size_t keyQueueRoom();
-
-// --- one-key buffer ---
-bool oneKeyBufferFull();
-void fillOneKeyBuffer(Keystroke key);
-Keystroke takeOneKeyBuffer();
-void emptyOneKeyBuffer();

@@ -7,25 +7,17 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/console_observer.h"
 #include "console/display.h"
 #include "console/number_parse.h"
-#include "console/question_hook.h"
 #include "console/screen.h"
 
 namespace {
 
 // ---------------------------------------------------------------- the entry line
 
-constexpr std::size_t kEntryCapacity = 255;
-
-// The one entry line of the console, reused by every entry.
-struct EntryLine {
-    char chars[kEntryCapacity];
-    std::size_t length = 0;
-    bool editing = false;  // between the prompt and its Enter
-    std::string_view text() const { return std::string_view(chars, length); }
-};
-EntryLine entryLine;
+// The current console's one entry line (console_state.h).
+EntryLine& entryLine() { return console().entryLine; }
 
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
@@ -36,7 +28,7 @@ constexpr std::uint8_t kEsc = 27;
 // One cell back from the cursor: over a row start to column 80 of the row
 // above, and out of a pending wrap to column 80 of row 25.
 void stepCursorBack() {
-    Screen& s = theScreen;
+    Screen& s = theScreen();
     if (s.wrapPending) {
         s.wrapPending = false;
         s.row = kScreenRows;
@@ -52,9 +44,9 @@ void stepCursorBack() {
 // Removes the last character and blanks its cell. At row 1, column 1 there
 // is no cell to go back to, so nothing happens and the character stays.
 void eraseLastCharacter() {
-    if (entryLine.length == 0) return;
-    if (theScreen.row == 1 && theScreen.col == 1) return;
-    --entryLine.length;
+    if (entryLine().length == 0) return;
+    if (theScreen().row == 1 && theScreen().col == 1) return;
+    --entryLine().length;
     stepCursorBack();
     // Written as a run, the blank may leave a pending wrap at the screen's
     // last cell; the second step back takes it out again.
@@ -63,9 +55,9 @@ void eraseLastCharacter() {
 }
 
 void appendCharacter(std::uint8_t code) {
-    if (entryLine.length == kEntryCapacity) return;  // ignored without any sign
+    if (entryLine().length == EntryLine::kCapacity) return;  // ignored without any sign
     const char c = static_cast<char>(code);
-    entryLine.chars[entryLine.length++] = c;
+    entryLine().chars[entryLine().length++] = c;
     screenWriteRun(std::string_view(&c, 1));  // control codes and code 0 are shown as cells
 }
 
@@ -73,7 +65,7 @@ void handleKeystroke(Keystroke key) {
     if (key.ch == kBackspace || (key.ch == 0 && key.scan == scan::kLeft)) {
         eraseLastCharacter();
     } else if (key.ch == kEsc) {
-        for (std::size_t i = entryLine.length; i > 0; --i) eraseLastCharacter();
+        for (std::size_t i = entryLine().length; i > 0; --i) eraseLastCharacter();
     } else {
         appendCharacter(key.ch);  // an extended key appends its code 0
     }
@@ -83,14 +75,14 @@ void handleKeystroke(Keystroke key) {
 // the time of the entry only. Each keystroke handled is presented once; the
 // last one, Enter, is presented by the caller together with the line end.
 void editLine() {
-    entryLine.length = 0;
+    entryLine().length = 0;
     // Over also when the program ends inside the entry.
     struct Editing {
-        Editing() { entryLine.editing = true; }
-        ~Editing() { entryLine.editing = false; }
+        Editing() { entryLine().editing = true; }
+        ~Editing() { entryLine().editing = false; }
     } editing;
-    const bool wasHidden = !theScreen.cursorVisible;
-    theScreen.cursorVisible = true;
+    const bool wasHidden = !theScreen().cursorVisible;
+    theScreen().cursorVisible = true;
     presentScreen();  // the prompt, with the cursor after it
     for (;;) {
         const Keystroke key = waitForKeystroke();  // a pending break ends the program here
@@ -98,7 +90,7 @@ void editLine() {
         handleKeystroke(key);
         presentScreen();
     }
-    if (wasHidden) theScreen.cursorVisible = false;
+    if (wasHidden) theScreen().cursorVisible = false;
 }
 
 // ---------------------------------------------------------------- prompt and entry
@@ -109,9 +101,12 @@ void promptAndEdit(std::string_view prompt) {
     std::string run(prompt);
     run += "? ";
     screenWriteRun(run);
-    questionAwaitsAnswer(prompt);
+    if (ConsoleObserver* observer = console().observer) {
+        observer->questionAsked(prompt, theScreen());
+        observer->answerWanted(prompt);
+    }
     editLine();
-    answerGiven(prompt, entryLine.text());
+    if (ConsoleObserver* observer = console().observer) observer->answerGiven(prompt, entryLine().text());
     screenLineEnd();
     presentScreen();
 }
@@ -121,15 +116,18 @@ void promptAndEdit(std::string_view prompt) {
 float inputNumber(std::string_view prompt) {
     promptAndEdit(prompt);
     std::size_t pos = 0;
-    return roundEntryToSingle(parseNumber(entryLine.text(), pos));
+    return roundEntryToSingle(parseNumber(entryLine().text(), pos));
 }
 
 std::string inputText(std::string_view prompt) {
     promptAndEdit(prompt);
     std::size_t pos = 0;
-    return parseTextItem(entryLine.text(), pos);
+    return parseTextItem(entryLine().text(), pos);
 }
 
-bool entryIsEmpty() { return entryLine.editing && entryLine.length == 0; }
+bool entryIsEmpty() {
+    const Console* c = currentConsole.load();  // none between two runs
+    return c && c->entryLine.editing && c->entryLine.length == 0;
+}
 
 bool textEquals(std::string_view a, std::string_view b) { return a.size() == b.size() && a == b; }

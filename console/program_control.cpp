@@ -1,8 +1,10 @@
 // Program control: keys for readers, breaks, the reset, the end of the
 // program and the run-time error report.
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "console/console_observer.h"
 #include "console/display.h"
 #include "console/float_fault.h"
 #include "console/input_wait.h"
@@ -11,17 +13,18 @@
 #include "console/supplied_keys.h"
 #include "console/traps.h"
 
+std::atomic<Console*> currentConsole{nullptr};
+
 namespace {
 
-int stepPosition = 0;
-void (*runStateReset)() = nullptr;
-
 [[noreturn]] void endWithStatus(int status) {
+    Console& c = console();
     // The cursor comes back as it was when the program started: shown.
-    theScreen.cursorVisible = true;
+    c.screen.cursorVisible = true;
     presentScreen();
     finishDisplay();
     stopIntercepting();
+    if (c.observer) c.observer->programEnds(status, c.endOfInput, c.screen);
     throw ProgramEnd{status};
 }
 
@@ -29,35 +32,34 @@ void (*runStateReset)() = nullptr;
 std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
 void resetControlState() {
-    resetTraps();
-    emptyOneKeyBuffer();
-    if (runStateReset) runStateReset();
+    clearTraps();
+    console().oneKey.reset();
+    if (auto reset = console().resetRunState) reset();
     clearFloatFault();
 }
 
-bool keyWaiting() { return oneKeyBufferFull() || keystrokeSupplied() || keystrokeQueued(); }
+bool keyWaiting() { return console().oneKey || keystrokeSupplied() || keystrokeQueued(); }
+
+// The keystroke in the one-key buffer, which is emptied.
+Keystroke takeOneKey() {
+    std::optional<Keystroke>& oneKey = console().oneKey;
+    const Keystroke key = *oneKey;
+    oneKey.reset();
+    return key;
+}
 
 // The next key for a reader: supplied keys before the typed ones.
 bool takeNextKeystroke(Keystroke& key) { return takeSuppliedKeystroke(key) || takeQueuedKeystroke(key); }
 
 }  // namespace
 
-void trapFunctionKey(int keyNumber, TrapHandler handler) {
-    if (!setTrapHandler(keyNumber, handler)) runError(kFaultInvalid);
-}
-
-void enableFunctionKey(int keyNumber) {
-    if (!armTrap(keyNumber)) runError(kFaultInvalid);
-}
-
-void markStep(int position) { stepPosition = position; }
-void setRunStateReset(void (*reset)()) { runStateReset = reset; }
+void markStep(int position) { console().stepPosition = position; }
 
 void honourBreakRequest() {
     if (!takeBreakRequest()) return;
     discardQueuedKeystrokes();
     discardSuppliedKeystrokes();
-    emptyOneKeyBuffer();
+    console().oneKey.reset();
     endProgram();
 }
 
@@ -65,11 +67,12 @@ void endProgram() { endWithStatus(0); }
 
 void runError(int number) {
     clearFloatFault();
-    theScreen.cursorVisible = true;
-    theScreen.currentAttribute = CellAttribute{};
+    Screen& screen = theScreen();
+    screen.cursorVisible = true;
+    screen.currentAttribute = CellAttribute{};
     screenLineEnd();
     std::string report = "Error" + signedNumber(number);
-    if (stepPosition != 0) report += " at pgm-ctr:" + signedNumber(stepPosition);
+    if (const int position = console().stepPosition; position != 0) report += " at pgm-ctr:" + signedNumber(position);
     screenWriteRun(report);
     // The error number is the exit status, so a failed run never reports success.
     endWithStatus(number);
@@ -85,26 +88,28 @@ void clearAndRestart() {
 }
 
 void initConsole() {
-    theScreen.currentAttribute = CellAttribute{};
-    theScreen.cursorVisible = false;
-    theScreen.wrapPending = false;
+    Console& c = console();
+    c.screen.currentAttribute = CellAttribute{};
+    c.screen.cursorVisible = false;
+    c.screen.wrapPending = false;
     presentScreen();
-    stepPosition = 0;
+    c.stepPosition = 0;
     clearAndRestart();
+    if (c.observer) c.observer->consoleStarted();
 }
 
 bool keyAvailable() {
-    if (oneKeyBufferFull()) return true;
+    if (console().oneKey) return true;
     Keystroke key;
     if (!takeNextKeystroke(key)) return false;
-    fillOneKeyBuffer(key);
+    console().oneKey = key;
     return true;
 }
 
 std::string readKey() {
     if (!keyAvailable()) return std::string();
     honourBreakRequest();
-    const Keystroke key = takeOneKeyBuffer();
+    const Keystroke key = takeOneKey();
     if (key.ch != 0) return std::string(1, static_cast<char>(key.ch));
     return std::string{'\0', static_cast<char>(key.scan)};
 }
@@ -113,7 +118,7 @@ Keystroke waitForKeystroke() {
     for (;;) {
         lookForTypedKeysDuringReplay();
         honourBreakRequest();
-        if (oneKeyBufferFull()) return takeOneKeyBuffer();
+        if (console().oneKey) return takeOneKey();
         Keystroke key;
         if (takeNextKeystroke(key)) return key;
         if (!waitForKeyboard([] { return breakRequested() || keyWaiting(); })) endProgram();

@@ -2,23 +2,23 @@
 
 #include <cstring>
 
-Screen theScreen;
+#include "console/console_state.h"
 
 namespace {
 
-void markRow(int r) { theScreen.dirtyRows |= 1u << (r - 1); }
+void markRow(int r) { theScreen().dirtyRows |= 1u << (r - 1); }
 
-void markAll() { theScreen.dirtyRows = (1u << kScreenRows) - 1; }
+void markAll() { theScreen().dirtyRows = (1u << kScreenRows) - 1; }
 
 void blankRow(int r) {
-    for (auto& cell : theScreen.cells[r - 1]) cell = ScreenCell{' ', theScreen.currentAttribute};
+    for (auto& cell : theScreen().cells[r - 1]) cell = ScreenCell{' ', theScreen().currentAttribute};
     markRow(r);
 }
 
 // Stores one character at the cursor and advances it; `more` tells whether
 // further characters of the same run follow (row 25 scrolls only then).
 void putChar(std::uint8_t ch, bool more) {
-    Screen& s = theScreen;
+    Screen& s = theScreen();
     s.cells[s.row - 1][s.col - 1] = ScreenCell{ch, s.currentAttribute};
     markRow(s.row);
     if (++s.col <= kScreenCols) return;
@@ -42,13 +42,8 @@ std::string_view Screen::rowChars(int r, char (&buf)[kScreenCols + 1]) const {
     return std::string_view(buf, kScreenCols);
 }
 
-void screenReset() {
-    theScreen = Screen{};
-    theScreen.dirtyRows = 0;
-}
-
 void screenScroll() {
-    Screen& s = theScreen;
+    Screen& s = theScreen();
     std::memmove(&s.cells[0], &s.cells[1], sizeof(s.cells[0]) * (kScreenRows - 1));
     markAll();
     blankRow(kScreenRows);
@@ -56,7 +51,7 @@ void screenScroll() {
 
 void screenWriteRun(std::string_view run) {
     if (run.empty()) return;
-    Screen& s = theScreen;
+    Screen& s = theScreen();
     if (s.wrapPending) {
         screenScroll();
         s.wrapPending = false;
@@ -65,7 +60,7 @@ void screenWriteRun(std::string_view run) {
 }
 
 void screenLineEnd() {
-    Screen& s = theScreen;
+    Screen& s = theScreen();
     if (s.wrapPending) {
         screenScroll();
         s.wrapPending = false;
@@ -78,7 +73,7 @@ void screenLineEnd() {
 }
 
 void screenClear() {
-    Screen& s = theScreen;
+    Screen& s = theScreen();
     for (int r = 1; r <= kScreenRows; ++r) blankRow(r);
     s.row = 1;
     s.col = 1;
@@ -87,7 +82,7 @@ void screenClear() {
 }
 
 void screenPutItem(std::string_view text) {
-    const Screen& s = theScreen;
+    const Screen& s = theScreen();
     const long length = static_cast<long>(text.size());
     const long column = s.wrapPending ? 0 : s.col;
     // An item that does not fit in the rest of the row starts on the next

@@ -39,11 +39,9 @@ struct Screen {
     std::string_view rowChars(int r, char (&buf)[kScreenCols + 1]) const;
 };
 
-// The one screen of the program.
-extern Screen theScreen;
-
-// Model operations (no checks, no presenting; the console operations in
-// console.h wrap them with the argument checks, breaks and the display).
+// Model operations on the current console's screen (console_state.h: no
+// checks, no presenting; the console operations in console.h wrap them with
+// the argument checks, breaks and the display).
 void screenWriteRun(std::string_view run);  // the character-run rule
 void screenLineEnd();
 void screenScroll();

@@ -30,16 +30,16 @@ void clearScreen() {
 
 void locate(int row, int column) {
     if (!inRange(row, 1, kScreenRows) || !inRange(column, 1, kScreenCols)) runError(kFaultInvalid);
-    theScreen.row = row;
-    theScreen.col = column;
-    theScreen.wrapPending = false;
+    theScreen().row = row;
+    theScreen().col = column;
+    theScreen().wrapPending = false;
     presentScreen();
 }
 
 void setForeground(int colour) {
     if (!inRange(colour, 0, 31)) runError(kFaultInvalid);
-    theScreen.currentAttribute.fg = static_cast<std::uint8_t>(colour & 15);
-    theScreen.currentAttribute.blink = colour >= 16;
+    theScreen().currentAttribute.fg = static_cast<std::uint8_t>(colour & 15);
+    theScreen().currentAttribute.blink = colour >= 16;
 }
 
 void printText(std::string_view text) {

@@ -1,33 +1,20 @@
-// Function-key traps and the key interception.
+// Function-key traps and the key interception, on the current console.
 //
 // The interception runs where a host's wait reads key presses, on the
 // calculator's thread, which also arms traps and runs their handlers inside
 // pollEvents; eventPending is recomputed whenever a mark changes. pollEvents
-// itself, inlined at every call site, tests only that atomic when nothing is
-// pending.
+// itself, inlined at every call site, tests only that flag when nothing is
+// pending. Only the break request is also set from another thread (the
+// Windows console's control handler), so it alone is atomic.
 #include "console/traps.h"
 
 #include <array>
-#include <atomic>
 
 #include "console/console.h"
+#include "console/float_fault.h"
 #include "console/keyboard.h"
 
-// Set exactly when some trap is both armed and pending; recomputed whenever
-// a mark changes.
-std::atomic<bool> eventPending{false};
-
 namespace {
-
-struct KeyTrap {
-    TrapHandler handler = nullptr;
-    bool armed = false;
-    bool held = false;     // its handler is running
-    bool pending = false;  // a press has come and not yet been handled
-};
-
-constexpr int kTrapCount = 31;  // key numbers 1..31
-
 // Bound keys by key number; 15..29 are accepted but no key is bound to them.
 constexpr std::uint8_t scanOfKeyNumber(int keyNumber) {
     if (keyNumber >= 1 && keyNumber <= 10) return static_cast<std::uint8_t>(scan::kF1 + keyNumber - 1);
@@ -46,16 +33,10 @@ constexpr std::uint8_t scanOfKeyNumber(int keyNumber) {
 constexpr std::array<int, kTrapCount> kPollOrder = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 30, 31,
                                                     15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
-std::array<KeyTrap, kTrapCount + 1> traps;  // [keyNumber]
-// Also set from outside the calculator's thread (the Windows console's
-// Ctrl+Break handler).
-std::atomic<bool> breakRequest{false};
-bool intercepting = true;
-
-void recomputeEventPending() {
+void recomputeEventPending(Console& c) {
     bool any = false;
-    for (int k = 1; k <= kTrapCount; ++k) any = any || (traps[k].armed && traps[k].pending);
-    eventPending.store(any);
+    for (int k = 1; k <= kTrapCount; ++k) any = any || (c.traps[k].armed && c.traps[k].pending);
+    c.eventPending = any;
 }
 
 int keyNumberOfScan(std::uint8_t scanCode) {
@@ -68,20 +49,22 @@ bool validKeyNumber(int keyNumber) { return keyNumber >= 1 && keyNumber <= kTrap
 
 // Marks the trap of a press pending when it is armed or held; true when the
 // press is consumed.
-bool markTrap(const KeyPress& press) {
+bool markTrap(Console& c, const KeyPress& press) {
     if (press.key.ch != 0) return false;
     const int k = keyNumberOfScan(press.position);
     if (k == 0) return false;
-    if (!traps[k].armed && !traps[k].held) return false;
-    traps[k].pending = true;
-    recomputeEventPending();
+    KeyTrap& t = c.traps[k];
+    if (!t.armed && !t.held) return false;
+    t.pending = true;
+    recomputeEventPending(c);
     return true;
 }
 
 }  // namespace
 
 void interceptKeyPress(const KeyPress& press) {
-    if (!intercepting) {
+    Console& c = console();
+    if (!c.intercepting) {
         queueKeystroke(press.key);
         return;
     }
@@ -89,60 +72,65 @@ void interceptKeyPress(const KeyPress& press) {
         requestBreak();
         return;
     }
-    if (markTrap(press)) return;
+    if (markTrap(c, press)) return;
     queueKeystroke(press.key);
 }
 
-void requestBreak() { breakRequest.store(true); }
-bool breakRequested() { return breakRequest.load(); }
-bool takeBreakRequest() { return breakRequest.exchange(false); }
+void requestBreak() {
+    if (Console* c = currentConsole.load()) c->breakRequest.store(true);
+}
+bool breakRequested() { return console().breakRequest.load(); }
+bool takeBreakRequest() { return console().breakRequest.exchange(false); }
 
 bool trapReadyToRun() {
-    if (!eventPending.load()) return false;
+    const Console& c = console();
+    if (!c.eventPending) return false;
     for (int k = 1; k <= kTrapCount; ++k)
-        if (traps[k].armed && traps[k].pending && traps[k].handler) return true;
+        if (c.traps[k].armed && c.traps[k].pending && c.traps[k].handler) return true;
     return false;
 }
-void stopIntercepting() { intercepting = false; }
+void stopIntercepting() { console().intercepting = false; }
 
-void resetTraps() {
-    traps.fill(KeyTrap{});
-    eventPending.store(false);
-    breakRequest.store(false);
-    intercepting = true;
+void clearTraps() {
+    Console& c = console();
+    c.traps.fill(KeyTrap{});
+    c.eventPending = false;
+    c.breakRequest.store(false);
 }
 
-bool setTrapHandler(int keyNumber, TrapHandler handler) {
-    if (!validKeyNumber(keyNumber)) return false;
-    traps[keyNumber].handler = handler;
-    return true;
+// A key number outside 1..31 is refused with error 5, nothing changed.
+void trapFunctionKey(int keyNumber, TrapHandler handler) {
+    if (!validKeyNumber(keyNumber)) runError(kFaultInvalid);
+    console().traps[keyNumber].handler = handler;
 }
 
-bool armTrap(int keyNumber) {
-    if (!validKeyNumber(keyNumber)) return false;
-    if (traps[keyNumber].held) return true;
-    traps[keyNumber].armed = true;
-    recomputeEventPending();
-    return true;
+// Kept unarmed while its handler runs.
+void enableFunctionKey(int keyNumber) {
+    if (!validKeyNumber(keyNumber)) runError(kFaultInvalid);
+    Console& c = console();
+    if (c.traps[keyNumber].held) return;
+    c.traps[keyNumber].armed = true;
+    recomputeEventPending(c);
 }
 
 void runPendingTrap() {
+    Console& c = console();
     int chosen = 0;
     for (int k : kPollOrder) {
-        KeyTrap& t = traps[k];
+        KeyTrap& t = c.traps[k];
         if (t.armed && t.pending && t.handler) {
             chosen = k;
             break;
         }
     }
     if (chosen == 0) return;
-    KeyTrap& t = traps[chosen];
+    KeyTrap& t = c.traps[chosen];
     t.pending = false;
     t.armed = false;
     t.held = true;
-    recomputeEventPending();
+    recomputeEventPending(c);
     t.handler();
     if (t.held) t.armed = true;
     t.held = false;
-    recomputeEventPending();
+    recomputeEventPending(c);
 }

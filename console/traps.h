@@ -1,5 +1,6 @@
 // Function-key traps, the break request, and the key interception that runs
-// for every key press at the moment a host's wait reads it.
+// for every key press at the moment a host's wait reads it; all of the
+// current console (console_state.h).
 #pragma once
 
 #include "console/console.h"
@@ -10,8 +11,9 @@
 // queued.
 void interceptKeyPress(const KeyPress& press);
 
-// Sets the break request (Ctrl+Break). Safe from any thread and from a
-// signal handler.
+// Sets the current console's break request (Ctrl+Break); nothing when no
+// console is current. Safe from any thread and from a signal handler: one
+// atomic load of the current console, one atomic store.
 void requestBreak();
 bool breakRequested();
 bool takeBreakRequest();  // clears the request; true when one was pending
@@ -21,13 +23,6 @@ bool trapReadyToRun();
 // After the end of the program every key is an ordinary key again.
 void stopIntercepting();
 
-// The handler of a key number's trap, and arming it (kept unarmed while its
-// handler runs). False, and nothing changed, for a key number outside 1..31;
-// the console's trapFunctionKey and enableFunctionKey report that as an
-// error.
-bool setTrapHandler(int keyNumber, TrapHandler handler);
-bool armTrap(int keyNumber);
-
 // Removes every handler, clears every mark, eventPending and the break
-// request, and intercepts again (part of the reset).
-void resetTraps();
+// request (part of the reset).
+void clearTraps();

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/question_hook.h"
 #include "console/supplied_keys.h"
 #include "console/traps.h"
 #include "platform/cp437.h"
@@ -71,18 +70,6 @@ bool codesOfAnswer(std::string_view answer, std::string& codes) {
         codes += static_cast<char>(code);
     }
     return true;
-}
-
-AnswersReplay* hookedReplay = nullptr;
-AnswersSaver* hookedSaver = nullptr;
-
-void supplyAnswer(std::string_view prompt) {
-    if (!hookedReplay) return;
-    if (const auto codes = hookedReplay->answerFor(prompt)) supplyKeystrokes(*codes);
-}
-
-void saveAnswer(std::string_view prompt, std::string_view entry) {
-    if (hookedSaver) hookedSaver->answered(prompt, entry, trapReadyToRun());
 }
 
 }  // namespace
@@ -174,14 +161,20 @@ void AnswersSaver::programEnded(int status) {
     held_.clear();
 }
 
-void replayAnswersFrom(AnswersReplay* replay) {
-    hookedReplay = replay;
-    setAnswerSupplier(replay ? supplyAnswer : nullptr);
+void AnswersListener::consoleStarted() {
     // The help screen is the first to take a key; it is left as if one was pressed.
-    if (replay && replay->hasAnswers()) supplyKeystrokes(" ");
+    if (replay_ && replay_->hasAnswers()) supplyKeystrokes(" ");
 }
 
-void saveAnswersInto(AnswersSaver* saver) {
-    hookedSaver = saver;
-    setAnswerHook(saver ? saveAnswer : nullptr);
+void AnswersListener::answerWanted(std::string_view prompt) {
+    if (!replay_) return;
+    if (const auto codes = replay_->answerFor(prompt)) supplyKeystrokes(*codes);
+}
+
+void AnswersListener::programEnds(int status, bool, const Screen&) {
+    if (saver_) saver_->programEnded(status);
+}
+
+void AnswersListener::answerGiven(std::string_view prompt, std::string_view entry) {
+    if (saver_) saver_->answered(prompt, entry, trapReadyToRun());
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "calc/run_observer.h"
 #include "files/append_file.h"
 
 inline constexpr std::string_view kNullGlyph = "\u2400";
@@ -130,8 +131,18 @@ private:
     std::string held_;  // the line of an answer held back; empty for none
 };
 
-// The console's hooks fed to a replay (its answers supplied ahead of the
-// keyboard; the help screen left as if by a key when it has any) and to a
-// saver. nullptr takes a hook away.
-void replayAnswersFrom(AnswersReplay* replay);
-void saveAnswersInto(AnswersSaver* saver);
+// The observer of a run that feeds a replay (its answers supplied ahead of
+// the keyboard, console/supplied_keys.h; the help screen left as if by a key
+// when it has any) and a saver; either may be nullptr.
+class AnswersListener : public RunObserver {
+public:
+    AnswersListener(AnswersReplay* replay, AnswersSaver* saver) : replay_(replay), saver_(saver) {}
+    void consoleStarted() override;
+    void answerWanted(std::string_view prompt) override;
+    void answerGiven(std::string_view prompt, std::string_view entry) override;
+    void programEnds(int status, bool inputEnded, const Screen& screen) override;
+
+protected:
+    AnswersReplay* replay_;
+    AnswersSaver* saver_;
+};

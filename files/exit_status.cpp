@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,4 +38,18 @@ void reportCannotWrite(std::string_view what, int error) { writeError(cannotWrit
 void reportCannotRead(std::string_view what, int error) { writeError(cannotMessage("read", what, error)); }
 void reportCannot(std::string_view verb, std::string_view what, int error) {
     writeError(cannotMessage(verb, what, error));
+}
+
+std::string printableName(std::string_view name) {
+    std::string shown;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03o", c);
+            shown += escape;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
 }

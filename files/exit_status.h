@@ -38,6 +38,10 @@ void reportCannotRead(std::string_view what, int error);
 // The same for any other verb ("open", "empty").
 void reportCannot(std::string_view verb, std::string_view what, int error);
 
+// A file's name as a message shows it: control bytes as octal escapes, so a
+// name cannot steer the terminal the message lands on.
+std::string printableName(std::string_view name);
+
 // The status of a run whose output or input failed: 3 where it would have
 // been 0; an error report's number (or any other status) stands.
 constexpr int statusAfterFailure(int status) { return status == kStatusDone ? kInputOutputFailed : status; }

@@ -4,25 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "calc/friction_law.h"
 #include "calc/run_state.h"
-#include "console/input_wait.h"
 #include "files/exit_status.h"
 #include "files/replace_file.h"
 #include "files/report_formats.h"
-#include "files/run_files.h"
 
 namespace {
-
-struct ReportFile {
-    std::string path;
-    ReportKind kind;
-    int lastError = 0;  // of the last write, 0 when it went well
-};
-
-std::vector<ReportFile> files;
-RunReport report;
-void (*changed)() = nullptr;
 
 std::string reportName(const std::string& path) { return "the report '" + printableName(path) + "'"; }
 
@@ -49,22 +36,21 @@ bool refuse(const std::string& path, const char* why) {
     return false;
 }
 
-void writeAll() {
+}  // namespace
+
+void RunReports::writeAll() {
     for (ReportFile& f : files) f.lastError = replaceFileWhole(f.path, reportText(report, f.kind));
 }
 
-}  // namespace
-
-bool openReports(const CommandLine& line) {
-    files.clear();
+bool RunReports::open(const RunFileNames& names) {
+    files.clear();  // checked twice: before the other files are opened, and after
     std::vector<std::string> seen;
     std::vector<std::pair<std::string, std::string>> others;  // identity, option
-    if (!line.recordPath.empty() && line.recordPath != "-")
-        others.emplace_back(replaceTargetIdentity(line.recordPath), "--record");
-    if (!line.answersPath.empty()) others.emplace_back(replaceTargetIdentity(line.answersPath), "--answers");
-    if (!line.saveAnswersPath.empty())
-        others.emplace_back(replaceTargetIdentity(line.saveAnswersPath), "--save-answers");
-    for (const std::string& path : line.reportPaths) {
+    if (!names.record.empty() && names.record != "-")
+        others.emplace_back(replaceTargetIdentity(names.record), "--record");
+    if (!names.answers.empty()) others.emplace_back(replaceTargetIdentity(names.answers), "--answers");
+    if (!names.saveAnswers.empty()) others.emplace_back(replaceTargetIdentity(names.saveAnswers), "--save-answers");
+    for (const std::string& path : names.reports) {
         if (path == "-") return refuse(path, "a report is a file of its own, not standard output");
         ReportKind kind;
         if (!kindOf(path, kind)) return refuse(path, "the name must end in .json, .csv or .svg");
@@ -89,34 +75,29 @@ bool openReports(const CommandLine& line) {
     return true;
 }
 
-void startReports() {
-    report = RunReport{};
-    report.friction = frictionLaw();
-    if (changed) changed();
+void RunReports::start(FrictionLaw law) {
+    report.friction = law;
+    if (changed) changed(report);
 }
-
-namespace {
 
 // Collected only for someone: a --report file, or the page's plot and
 // buttons. A run without them keeps no copy of its sections.
-bool reportWanted() { return !files.empty() || changed != nullptr; }
+bool RunReports::wanted() const { return !files.empty() || changed != nullptr; }
 
-}  // namespace
-
-void reportMoment(RunMoment moment) {
-    if (!reportWanted() || !collectReport(report, moment, runState)) return;
+void RunReports::momentReached(RunMoment moment) {
+    if (!wanted() || !collectReport(report, moment, runState())) return;
     writeAll();
-    if (changed) changed();
+    if (changed) changed(report);
 }
 
-void reportProgramEnd(int status) {
-    if (!reportWanted()) return;
-    endReport(report, status, inputEnded());
+void RunReports::programEnds(int status, bool inputEnded, const Screen&) {
+    if (!wanted()) return;
+    endReport(report, status, inputEnded);
     writeAll();
-    if (changed) changed();
+    if (changed) changed(report);
 }
 
-int finishReports(int status) {
+int RunReports::finish(int status) {
     for (const ReportFile& f : files) {
         if (f.lastError == 0) continue;
         reportCannotWrite(reportName(f.path), f.lastError);
@@ -124,6 +105,3 @@ int finishReports(int status) {
     }
     return status;
 }
-
-const RunReport& currentReport() { return report; }
-void whenTheReportChanges(void (*hook)()) { changed = hook; }

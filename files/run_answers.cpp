@@ -18,20 +18,13 @@
 #include <string_view>
 #include <utility>
 
-#include "files/answers_file.h"
 #include "files/exit_status.h"
-#include "files/run_files.h"
+#include "files/file_checks.h"
 #ifdef _WIN32
 #include "platform/windows/error_codes.h"
 #endif
 
 namespace {
-
-std::string replayPath, savePath;
-std::unique_ptr<AnswersReplay> replay;
-std::unique_ptr<AnswersSaver> saver;
-int saveFd = -1;
-std::string misfitMessage;
 
 #ifdef _WIN32
 constexpr int kReadFlags = O_RDONLY | O_BINARY;
@@ -80,9 +73,21 @@ ReadEnd readAtMost(int fd, std::size_t most, std::string& contents) {
     }
 }
 
+// The text of a line or a question as a message quotes it. A line longer
+// than any question (up to a 64 MiB line of a file) is cut, at a character.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMostQuoted = 100;
+    if (text.size() <= kMostQuoted) return '"' + printableName(text) + '"';
+    std::size_t cut = kMostQuoted;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return '"' + printableName(text.substr(0, cut)) + "\"...";
+}
+
+}  // namespace
+
 // The answers to replay, read whole (up to the most a replay reads); `fd`
 // stays open for the comparison.
-bool readReplay(int& fd) {
+bool RunAnswers::readReplay(int& fd) {
     fd = ::open(replayPath.c_str(), kReadFlags);
 #ifdef _WIN32
     if (fd < 0 && _doserrno != 0) errno = errnoOfFailedOpen(replayPath.c_str(), _doserrno);
@@ -111,7 +116,7 @@ bool readReplay(int& fd) {
 // The file to save into: opened without truncating it, compared with the
 // replayed one and with the record (which is never emptied), and only then
 // emptied.
-bool openSave(int replayFd, int recordFd, const std::string& recordPath, bool interactive) {
+bool RunAnswers::openSave(int replayFd, int recordFd, const std::string& recordPath, bool interactive) {
     saveFd = AppendFile::open(savePath);
     if (saveFd < 0) {
         reportFileError("open", "the file for the saved answers", savePath, errno);
@@ -135,19 +140,9 @@ bool openSave(int replayFd, int recordFd, const std::string& recordPath, bool in
     return true;
 }
 
-std::string savedName() { return "the saved answers '" + printableName(savePath) + "'"; }
+std::string RunAnswers::savedName() const { return "the saved answers '" + printableName(savePath) + "'"; }
 
-// The text of a line or a question as a message quotes it. A line longer
-// than any question (up to a 64 MiB line of a file) is cut, at a character.
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kMostQuoted = 100;
-    if (text.size() <= kMostQuoted) return '"' + printableName(text) + '"';
-    std::size_t cut = kMostQuoted;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return '"' + printableName(text.substr(0, cut)) + "\"...";
-}
-
-std::string misfitText(const AnswersReplay::Misfit& m) {
+std::string RunAnswers::misfitText(const AnswersReplay::Misfit& m) const {
     std::string text =
         "pipehead: the answers '" + printableName(replayPath) + "' do not fit at line " + std::to_string(m.line) + ": ";
     switch (m.why) {
@@ -164,17 +159,8 @@ std::string misfitText(const AnswersReplay::Misfit& m) {
     return text;
 }
 
-}  // namespace
-
-bool openAnswers(const std::string& replayFile, const std::string& saveFile, int recordFd,
-                 const std::string& recordPath, bool interactive) {
-    // A host that runs the program again (the page) starts each run afresh.
-    replayAnswersFrom(nullptr);
-    saveAnswersInto(nullptr);
-    replay.reset();
-    saver.reset();
-    saveFd = -1;
-    misfitMessage.clear();
+bool RunAnswers::open(const std::string& replayFile, const std::string& saveFile, int recordFd,
+                      const std::string& recordPath, bool interactive) {
     replayPath = replayFile;
     savePath = saveFile;
     if (replayPath.empty() && savePath.empty()) return true;
@@ -193,27 +179,23 @@ bool openAnswers(const std::string& replayFile, const std::string& saveFile, int
     return opened;
 }
 
-void startAnswers() {
+void RunAnswers::start() {
     if (saveFd >= 0) {
         saver = std::make_unique<AnswersSaver>(saveFd);
-        saver->file().whenAWriteFails([](int error) { keepEndNotice(cannotWriteMessage(savedName(), error)); });
+        saver->file().whenAWriteFails([this](int error) { notices_.keep(cannotWriteMessage(savedName(), error)); });
         saver->start();
-        saveAnswersInto(saver.get());
+        saver_ = saver.get();
     }
     if (replay) {
-        replay->whenItDoesNotFit([] {
+        replay->whenItDoesNotFit([this] {
             misfitMessage = misfitText(*replay->misfit());
-            keepEndNotice(misfitMessage);
+            notices_.keep(misfitMessage);
         });
-        replayAnswersFrom(replay.get());
+        replay_ = replay.get();
     }
 }
 
-void answersAtProgramEnd(int status) {
-    if (saver) saver->programEnded(status);
-}
-
-int finishAnswers(int status) {
+int RunAnswers::finish(int status) {
     if (saver) saver->file().finish();
     if (saver && saver->file().failed()) {
         reportCannotWrite(savedName(), saver->file().error());

@@ -3,33 +3,54 @@
 // calculator names, calc/run_moments.h, each once its question waits; the
 // format is files/snapshot_file.h's), and has its say in the exit status
 // at the end. A failed write's message is kept for the end notice
-// (files/run_files.h).
+// (files/end_notices.h). One per run, an observer of the run
+// (calc/run_observer.h).
 //
 // Every function does nothing when no record was asked for.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "calc/run_moments.h"
+#include "calc/friction_law.h"
+#include "calc/run_observer.h"
+#include "files/end_notices.h"
+#include "files/snapshot_file.h"
 
-// Opens the record `path` ("-": standard output, for a headless run only);
-// openRunFiles keeps it off the standard descriptors. False, with a message
-// on standard error naming the file and the reason, when it cannot be had.
-bool openRecording(const std::string& path, bool interactive);
+class RunRecording : public RunObserver {
+public:
+    explicit RunRecording(EndNotices& notices) : notices_(notices) {}
 
-// The descriptor the record is written to, -1 when there is none.
-int recordingDescriptor();
+    // Opens the record `path` ("-": standard output, for a headless run
+    // only); RunFiles keeps it off the standard descriptors. False, with a
+    // message on standard error naming the file and the reason, when it
+    // cannot be had.
+    bool open(const std::string& path, bool interactive);
 
-// A moment of the run (the run's files hand it on, files/run_files.h): its
-// snapshot is taken once its question waits.
-void recordMoment(RunMoment moment);
+    // The descriptor the record is written to, -1 when there is none.
+    int descriptor() const { return recordFd_; }
 
-// Snapshots at the questions from now on (the locale set: the glyphs follow it).
-void startRecording();
+    // Snapshots at the questions from now on (the locale set: the glyphs
+    // follow it), of a run computed with `law`.
+    void start(FrictionLaw law);
 
-// The end snapshot of a program that ended with `status` (not after a signal).
-void recordProgramEnd(int status);
+    // The status of the run: `status`, or 3 in its place when a record write
+    // failed and it is 0; the failure is told on standard error in every case.
+    int finish(int status);
 
-// The status of the run: `status`, or 3 in its place when a record write
-// failed and it is 0; the failure is told on standard error in every case.
-int finishRecording(int status);
+    // --- as the run's observer ---
+    // A moment's snapshot is the screen once its question waits for the answer.
+    void momentReached(RunMoment moment) override;
+    void questionAsked(std::string_view prompt, const Screen& screen) override;
+    // The end snapshot of a program that ended with `status` (not after a signal).
+    void programEnds(int status, bool inputEnded, const Screen& screen) override;
+
+private:
+    std::string name() const;
+
+    EndNotices& notices_;
+    std::string recordPath_;
+    int recordFd_ = -1;
+    std::unique_ptr<SnapshotFile> record_;
+    std::string pendingCaption_;  // of the moment whose question comes next
+};

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.h"
-#include "console/question_hook.h"
 #include "console/traps.h"
 #include "files/answers_file.h"
 #include "platform/cp437.h"
@@ -165,23 +166,33 @@ constexpr std::string_view kFirstSectionAnswers =
     "Is the fluid water (y/n)? y\n"
     "Temperature, F? 60\n";
 
+// A listener of the run told of each question before the replay is.
+class AtEachQuestion : public RunObserver {
+public:
+    explicit AtEachQuestion(std::function<void(std::string_view)> act) : act_(std::move(act)) {}
+    void questionAsked(std::string_view prompt, const Screen&) override { act_(prompt); }
+
+private:
+    std::function<void(std::string_view)> act_;
+};
+
 class AnswersReplayTest : public CalcTest {
 protected:
-    void TearDown() override {
-        replayAnswersFrom(nullptr);
-        setQuestionHook(nullptr);
-        CalcTest::TearDown();
-    }
-
-    // The final screen of the program run with `answers` replayed first.
-    std::string replayed(std::string_view answers) {
+    // The final screen of the program run with `answers` replayed first, in
+    // a run and console made for it; `beforeReplay` listens ahead of the
+    // replay.
+    std::string replayed(std::string_view answers, RunObserver* beforeReplay = nullptr) {
         replay_.emplace(std::string(answers));
-        replayAnswersFrom(&*replay_);
+        replayer_.emplace(&*replay_, nullptr);
+        if (beforeReplay) listeners_.add(*beforeReplay);
+        listeners_.add(*replayer_);
+        freshConsole();  // made with its listeners: the replay supplies the help screen's key at start
         status_ = runProgram();
         return screenDump();
     }
 
     std::optional<AnswersReplay> replay_;
+    std::optional<AnswersListener> replayer_;
     int status_ = -1;
 };
 
@@ -189,7 +200,7 @@ TEST_F(AnswersReplayTest, GivesTheScreenOfTheTypedKeys) {
     typeWorkedFirstSection();
     EXPECT_EQ(runProgram(), 0);
     const std::string typed = screenDump();
-    SetUp();
+    freshRun();
     EXPECT_EQ(replayed(kFirstSectionAnswers), typed);
     EXPECT_EQ(status_, 0);
     EXPECT_FALSE(replay_->misfit());
@@ -198,19 +209,23 @@ TEST_F(AnswersReplayTest, GivesTheScreenOfTheTypedKeys) {
 // Keys typed at a terminal while the replay runs are queued by the key
 // interception; they come after the file.
 TEST_F(AnswersReplayTest, KeysTypedMeanwhileWaitUntilTheFileIsUsedUp) {
-    for (char c : std::string_view("7\r")) queueKeystroke(Keystroke{static_cast<std::uint8_t>(c), 0});
-    replayed("Pipe ID (inches)? 2.067\nLength (feet)? 100\n");
+    bool typed = false;
+    AtEachQuestion typeAtTheFirst([&](std::string_view) {
+        if (std::exchange(typed, true)) return;
+        for (char c : std::string_view("7\r")) queueKeystroke(Keystroke{static_cast<std::uint8_t>(c), 0});
+    });
+    replayed("Pipe ID (inches)? 2.067\nLength (feet)? 100\n", &typeAtTheFirst);
     expectLeft(4, "Pipe ID (inches)? 2.067");
     expectLeft(5, "Length (feet)?           107");  // the sum so far; the next length awaited
     EXPECT_EQ(status_, 0);
 }
 
 TEST_F(AnswersReplayTest, CtrlBreakDuringTheReplayEndsTheRunAtOnce) {
-    setQuestionHook([](std::string_view) {
-        static int asked = 0;
+    int asked = 0;
+    AtEachQuestion breakAtTheThird([&](std::string_view) {
         if (++asked == 3) interceptKeyPress(keys::ctrlBreak());
     });
-    replayed(kFirstSectionAnswers);
+    replayed(kFirstSectionAnswers, &breakAtTheThird);
     EXPECT_EQ(status_, 0);
     // The third answer (Enter at "Length (feet)?", which would end the list)
     // was never typed.
@@ -220,10 +235,10 @@ TEST_F(AnswersReplayTest, CtrlBreakDuringTheReplayEndsTheRunAtOnce) {
 }
 
 TEST_F(AnswersReplayTest, F10DuringTheReplayEndsTheRunAfterTheEntry) {
-    setQuestionHook([](std::string_view prompt) {
+    AtEachQuestion f10AtGpm([](std::string_view prompt) {
         if (prompt == "Gpm thru pipe") interceptKeyPress(keys::f10());
     });
-    replayed(kFirstSectionAnswers);
+    replayed(kFirstSectionAnswers, &f10AtGpm);
     EXPECT_EQ(status_, 0);
     expectLeft(8, "Gpm thru pipe? 100");
     expectLeft(9, "");  // "Equipment head" never asked

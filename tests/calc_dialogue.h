@@ -20,6 +20,29 @@ inline std::string enterLines(std::initializer_list<std::string_view> lines) {
 
 class CalcTest : public ConsoleTest {
 protected:
+    void SetUp() override {
+        runStateReset_ = resetRunState;
+        run_.emplace(&listeners_);
+        currentRun_.emplace(*run_);
+        ConsoleTest::SetUp();
+    }
+    void TearDown() override {
+        ConsoleTest::TearDown();
+        currentRun_.reset();
+        run_.reset();
+    }
+    // A run and a console just made, as a second run of the program starts.
+    void freshRun() {
+        currentRun_.reset();
+        run_.reset();
+        run_.emplace(&listeners_);
+        currentRun_.emplace(*run_);
+        freshConsole();
+    }
+
+    std::optional<::Run> run_;
+    std::optional<CurrentRun> currentRun_;
+
     // Runs the program from its start (help screen first) until it ends:
     // by the end of the script at a key wait (status 0), by F10, or by an
     // error report (the error number).

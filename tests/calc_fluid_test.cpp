@@ -36,8 +36,8 @@ TEST_P(WaterTest, CorrelationsAtATemperature) {
     expectLeft(13, std::string("Temperature, F?") + (*GetParam().typed ? " " : "") + GetParam().typed);
     expectLeft(14, std::string("Viscosity, cPoise=") + GetParam().viscosity);
     expectLeft(15, std::string("Weight Density, lb/ft3=") + GetParam().density);
-    EXPECT_EQ(runState.fluidIsWater, 1);
-    EXPECT_EQ(runState.fluidIsOther, 0);
+    EXPECT_EQ(runState().fluidIsWater, 1);
+    EXPECT_EQ(runState().fluidIsOther, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, WaterTest,
@@ -57,10 +57,10 @@ TEST_F(FluidTest, OtherFluidIsTypedInAndNothingIsShownBack) {
     expectLeft(13, "Absolute Viscosity (cPoise)? 0.5");
     expectLeft(14, "Density (lb/ft3)? 55");
     expectLeft(15, "");
-    EXPECT_EQ(runState.viscosityCp, 0.5f);
-    EXPECT_EQ(runState.densityLbFt3, 55);
-    EXPECT_EQ(runState.fluidIsOther, 1);
-    EXPECT_EQ(runState.fluidIsWater, 0);
+    EXPECT_EQ(runState().viscosityCp, 0.5f);
+    EXPECT_EQ(runState().densityLbFt3, 55);
+    EXPECT_EQ(runState().fluidIsOther, 1);
+    EXPECT_EQ(runState().fluidIsWater, 0);
     // The hydraulics use the typed values: 100 * 50.6 * 55 / (0.5 * 2.067)
     // is 269279.152, stored as the single 269279.15625.
     expectAt(4, 40, "Reynolds Number= 269279.2 ");
@@ -104,7 +104,7 @@ TEST_F(FluidTest, SameTemperatureNoAsksTheTemperatureAgain) {
     expectLeft(13, "Temperature, F? 100");
     expectLeft(14, "Viscosity, cPoise= .6786101");
     expectLeft(15, "Weight Density, lb/ft3= 62.05327");
-    EXPECT_EQ(runState.waterTempF, 100);
+    EXPECT_EQ(runState().waterTempF, 100);
 }
 
 // Only a lower-case n re-enters the fluid; a capital N keeps it.
@@ -116,7 +116,7 @@ TEST_F(FluidTest, SameTemperatureCapitalNKeepsTheProperties) {
     line("N");
     ASSERT_EQ(runProgram(), 0);
     expectLeft(13, "");
-    EXPECT_EQ(runState.waterTempF, 60);
+    EXPECT_EQ(runState().waterTempF, 60);
 }
 
 TEST_F(FluidTest, SameTemperatureNoForAnotherFluidAsksBothPropertiesAgain) {
@@ -132,9 +132,9 @@ TEST_F(FluidTest, SameTemperatureNoForAnotherFluidAsksBothPropertiesAgain) {
     expectLeft(13, "Absolute Viscosity (cPoise)? 2");
     expectLeft(14, "Density (lb/ft3)? 50");
     expectLeft(15, "");
-    EXPECT_EQ(runState.viscosityCp, 2);
-    EXPECT_EQ(runState.densityLbFt3, 50);
-    EXPECT_EQ(runState.fluidIsWater, 0) << "the water correlations are never used in this run";
+    EXPECT_EQ(runState().viscosityCp, 2);
+    EXPECT_EQ(runState().densityLbFt3, 50);
+    EXPECT_EQ(runState().fluidIsWater, 0) << "the water correlations are never used in this run";
 }
 
 }  // namespace

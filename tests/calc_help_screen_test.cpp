@@ -60,7 +60,7 @@ TEST_F(HelpScreenTest, RowsInTheirColumnsAndColours) {
     }
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorCol(), 1);
-    EXPECT_EQ(theScreen.currentAttribute.fg, 14);
+    EXPECT_EQ(theScreen().currentAttribute.fg, 14);
 }
 
 // Exactly one keystroke is taken and kept in keyText; the next one is the
@@ -86,7 +86,7 @@ TEST_P(AnyKeyTest, LeavesTheHelpScreen) {
     type("7");
     ASSERT_EQ(runProgram(), 0);
     expectRow(4, "Pipe ID (inches)? 7");
-    EXPECT_EQ(runState.keyText, GetParam().keyText);
+    EXPECT_EQ(runState().keyText, GetParam().keyText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AnyKeyTest, ::testing::ValuesIn(kAnyKeys),
@@ -98,7 +98,7 @@ TEST_F(HelpScreenTest, CtrlBreakDuringTheWaitEndsTheProgramAtTheKeyRead) {
     ASSERT_EQ(runProgram(), 0);
     expectAt(24, 27, "Space key to continue", 14);
     expectRow(4, "This program is for uncompressible fluid flow in piping sections in series.");
-    EXPECT_EQ(runState.keyText, "");
+    EXPECT_EQ(runState().keyText, "");
 }
 
 }  // namespace

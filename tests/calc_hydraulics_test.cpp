@@ -84,35 +84,35 @@ TEST_F(HydraulicsTest, TheIterationEndsOnTheSecondIterateOfSmoothPipe) {
     for (const char* entry : {"1", "10", "", "", "", "1", "", "", "t", "y", "60"}) line(entry);
     ASSERT_EQ(runProgram(), 0);
     // One pass would end at 4.095183 with a relative change of 1.316226.
-    EXPECT_EQ(formatSingle(runState.invSqrtFNext), " 4.815387 ");
-    EXPECT_EQ(formatSingle(runState.relChange), " .1495629 ");
-    EXPECT_EQ(runState.laminar, 0);
+    EXPECT_EQ(formatSingle(runState().invSqrtFNext), " 4.815387 ");
+    EXPECT_EQ(formatSingle(runState().relChange), " .1495629 ");
+    EXPECT_EQ(runState().laminar, 0);
 }
 
 TEST_F(HydraulicsTest, RunningTotalsAndFirstVelocityAfterOneSection) {
     typeWorkedFirstSection();
     ASSERT_EQ(runProgram(), 0);
-    EXPECT_EQ(formatSingle(runState.firstVelocityFps), " 9.549469 ");
-    EXPECT_EQ(formatSingle(runState.totalHeadLossFt), " 17.82378 ");
-    EXPECT_EQ(runState.totalElevFt, 0);
+    EXPECT_EQ(formatSingle(runState().firstVelocityFps), " 9.549469 ");
+    EXPECT_EQ(formatSingle(runState().totalHeadLossFt), " 17.82378 ");
+    EXPECT_EQ(runState().totalElevFt, 0);
 }
 
 TEST_F(HydraulicsTest, RunningTotalsAndFirstVelocityAfterTwoSections) {
     typeWorkedFirstSection();
     typeWorkedSecondSection();
     ASSERT_EQ(runProgram(), 0);
-    EXPECT_EQ(formatSingle(runState.firstVelocityFps), " 9.549469 ") << "kept from the first section";
-    EXPECT_EQ(formatSingle(runState.velocityFps), " 2.51717 ");
-    EXPECT_EQ(formatSingle(runState.totalHeadLossFt), " 54.60888 ");
-    EXPECT_EQ(formatSingle(runState.totalElevFt), " 25 ");
+    EXPECT_EQ(formatSingle(runState().firstVelocityFps), " 9.549469 ") << "kept from the first section";
+    EXPECT_EQ(formatSingle(runState().velocityFps), " 2.51717 ");
+    EXPECT_EQ(formatSingle(runState().totalHeadLossFt), " 54.60888 ");
+    EXPECT_EQ(formatSingle(runState().totalElevFt), " 25 ");
 }
 
 TEST_F(HydraulicsTest, EquipmentHeadAndElevationGoIntoTheRunningTotals) {
     type(" ");
     type(enterLines({"2.067", "", "", "", "100", "12", "-3", "s", "y", "60"}));
     ASSERT_EQ(runProgram(), 0);
-    EXPECT_EQ(runState.totalHeadLossFt, 9);
-    EXPECT_EQ(runState.totalElevFt, -3);
+    EXPECT_EQ(runState().totalHeadLossFt, 9);
+    EXPECT_EQ(runState().totalElevFt, -3);
 }
 
 // A laminar section of 1 in steel with a K/ff sum of 10 and no length: other
@@ -127,7 +127,7 @@ TEST_F(HydraulicsTest, TurbulentSectionAfterALaminarOne) {
     type(enterLines({"1", "", "", "", "n", "3000", "", "", "y", "y"}));
     ASSERT_EQ(runProgram(), 0);
     expectAt(6, 40, "Turbulent flow");
-    EXPECT_EQ(runState.laminar, 0);
+    EXPECT_EQ(runState().laminar, 0);
 }
 
 // K piping is 0 (no length), so the section K is the K/ff sum converted with

@@ -14,6 +14,7 @@
 #include "console/float_fault.h"
 #include "tests/calc_dialogue.h"
 #include "tests/ext_reference.h"
+#include "tests/own_console.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ const FaultRule kFaultRules[] = {
     {"store 1e-50", [] { return asExt(numeric::store(Ext(1e-50))); }, kNoFault},
 };
 
-TEST(NumericRules, FaultsAreRecordedByTheHelpers) {
+class NumericRules : public WithOwnConsole {};
+
+TEST_F(NumericRules, FaultsAreRecordedByTheHelpers) {
     for (const FaultRule& rule : kFaultRules) {
         clearFloatFault();
         rule.compute();
@@ -73,7 +76,7 @@ TEST(NumericRules, FaultsAreRecordedByTheHelpers) {
     clearFloatFault();
 }
 
-TEST(NumericRules, StoreRoundsToTheNearestFloat) {
+TEST_F(NumericRules, StoreRoundsToTheNearestFloat) {
     EXPECT_EQ(numeric::store(nextTowardZero(kOverflowTie)), std::numeric_limits<float>::max());
     EXPECT_EQ(numeric::store(Ext(1e-50)), 0.0f);
     // Halfway between 1 and the next float goes to the even one, 1.
@@ -82,7 +85,7 @@ TEST(NumericRules, StoreRoundsToTheNearestFloat) {
     clearFloatFault();
 }
 
-TEST(NumericRules, TheFirstFaultOfAStepWins) {
+TEST_F(NumericRules, TheFirstFaultOfAStepWins) {
     clearFloatFault();
     numeric::store(numeric::ln(numeric::div(0, 0)));
     EXPECT_EQ(pendingFloatFault(), kFaultDivide);
@@ -235,7 +238,7 @@ class SectionCrossCheckTest : public CrossCheckTest, public ::testing::WithParam
 TEST_P(SectionCrossCheckTest, SectionHydraulicsAgreeBitForBit) {
     const int n = GetParam();
     const RunState in = drawSection(n);
-    runState = in;
+    runState() = in;
     const Expected e = independentSection(in);
     ASSERT_EQ(runToEnd([] {
                   computeRelativeRoughness();
@@ -244,7 +247,7 @@ TEST_P(SectionCrossCheckTest, SectionHydraulicsAgreeBitForBit) {
               -1)
         << screenDump();
 
-    const RunState& out = runState;
+    const RunState& out = runState();
     EXPECT_EQ(out.relRoughness, e.relRoughness);
     EXPECT_EQ(out.reynolds, e.reynolds);
     EXPECT_EQ(out.laminar, e.laminar);
@@ -284,10 +287,10 @@ TEST_P(WaterCrossCheckTest, WaterCorrelationsAgreeBitForBit) {
     const float t = draw(-100, 700);
     char typed[40];
     std::snprintf(typed, sizeof typed, "%.9g", static_cast<double>(t));
-    runState = RunState{};
+    runState() = RunState{};
     line(typed);
     ASSERT_EQ(runToEnd([] { enterWaterProperties(); }), -1) << typed;
-    const LD T = runState.waterTempF;  // the typed text as the entry converted it
+    const LD T = runState().waterTempF;  // the typed text as the entry converted it
     const LD t2 = T * T;
     LD visc = (t2 * t2) * (LD)2.9444e-9f;
     visc -= (t2 * T) * (LD)1.8724e-6f;
@@ -296,11 +299,12 @@ TEST_P(WaterCrossCheckTest, WaterCorrelationsAgreeBitForBit) {
     visc += (LD)3.11071f;
     const float density = (float)((LD)32.2f * ((T * (LD)0.0001988f + (LD)1.937f) - t2 * (LD)2.976e-6f));
     SCOPED_TRACE(typed);
-    EXPECT_EQ(runState.viscosityCp, (float)visc);
-    EXPECT_EQ(runState.densityLbFt3, density);
+    EXPECT_EQ(runState().viscosityCp, (float)visc);
+    EXPECT_EQ(runState().densityLbFt3, density);
     expectAt(2, 1, "Viscosity, cPoise=" + formatSingle((float)visc));
     expectAt(3, 1, "Weight Density, lb/ft3=" + formatSingle(density));
-    record("water T=" + hex(runState.waterTempF) + " | mu" + formatSingle((float)visc) + "rho" + formatSingle(density));
+    record("water T=" + hex(runState().waterTempF) + " | mu" + formatSingle((float)visc) + "rho" +
+           formatSingle(density));
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, WaterCrossCheckTest, ::testing::Range(0, 300));
@@ -353,7 +357,7 @@ class TotalsCrossCheckTest : public CrossCheckTest, public ::testing::WithParamI
 
 TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
     const RunState in = drawTotals(GetParam());
-    runState = in;
+    runState() = in;
     ASSERT_EQ(runToEnd([] {
                   showSystemTotals();
                   computePumpPower();
@@ -362,14 +366,14 @@ TEST_P(TotalsCrossCheckTest, TotalsPowerAndNewFlowAgreeBitForBit) {
               -1);
 
     const ExpectedTotals e = independentTotals(in);
-    EXPECT_EQ(runState.velocityFps, e.velocityFps);
-    EXPECT_EQ(runState.velocityHeadFt, e.velocityHeadFt);
-    EXPECT_EQ(runState.sectionHeadLossFt, e.sectionHeadLossFt);
-    EXPECT_EQ(runState.systemPsi, e.systemPsi);
-    EXPECT_EQ(runState.horsepower, e.horsepower);
-    EXPECT_EQ(runState.kwLoad, e.kwLoad);
-    EXPECT_EQ(runState.approxDynHead, e.approxDynHead);
-    EXPECT_EQ(runState.approxPsi, e.approxPsi);
+    EXPECT_EQ(runState().velocityFps, e.velocityFps);
+    EXPECT_EQ(runState().velocityHeadFt, e.velocityHeadFt);
+    EXPECT_EQ(runState().sectionHeadLossFt, e.sectionHeadLossFt);
+    EXPECT_EQ(runState().systemPsi, e.systemPsi);
+    EXPECT_EQ(runState().horsepower, e.horsepower);
+    EXPECT_EQ(runState().kwLoad, e.kwLoad);
+    EXPECT_EQ(runState().approxDynHead, e.approxDynHead);
+    EXPECT_EQ(runState().approxPsi, e.approxPsi);
     expectAt(19, 40, "Horsepower=" + formatSingle(e.horsepower));
     expectAt(22, 40, "Approx head loss=" + formatSingle(shown(e.approxHead)));
     record("totals " + std::to_string(GetParam()) + " gpm=" + hex(in.gpm) + " hTot=" + hex(in.totalHeadLossFt) +

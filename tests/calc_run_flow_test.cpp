@@ -34,7 +34,7 @@ TEST_F(RunFlowTest, HeaderLinesInTheirColours) {
     expectAt(2, 1, "F10 ^ to exit               by Zerbanquilotten                  rev 7-09-02", 12);
     expectAt(3, 1, "----------- Input Data ------------   --------------- Output --------------", 11);
     expectAt(4, 1, "Pipe ID (inches)? ", 7);
-    EXPECT_EQ(theScreen.currentAttribute.fg, 7);
+    EXPECT_EQ(theScreen().currentAttribute.fg, 7);
 }
 
 TEST_F(RunFlowTest, MorePipeYesStartsTheNextSectionOnAClearedScreen) {
@@ -44,11 +44,11 @@ TEST_F(RunFlowTest, MorePipeYesStartsTheNextSectionOnAClearedScreen) {
     expectAt(2, 1, "F10 ^ to exit               by Zerbanquilotten                  rev 7-09-02", 12);
     expectRow(4, "Pipe ID (inches)?");
     for (int row = 5; row <= 25; ++row) expectRow(row, "");
-    EXPECT_EQ(runState.morePipe, 1);
-    EXPECT_EQ(runState.totalLengthFt, 0);
-    EXPECT_EQ(runState.totalKff, 0);
-    EXPECT_EQ(runState.totalSpecK, 0);
-    EXPECT_EQ(runState.gpm, 100) << "kept for the next section";
+    EXPECT_EQ(runState().morePipe, 1);
+    EXPECT_EQ(runState().totalLengthFt, 0);
+    EXPECT_EQ(runState().totalKff, 0);
+    EXPECT_EQ(runState().totalSpecK, 0);
+    EXPECT_EQ(runState().gpm, 100) << "kept for the next section";
 }
 
 // Only a lone lower-case y adds a section; the separator of row 18 is drawn
@@ -73,9 +73,9 @@ TEST_F(RunFlowTest, NewGpmNoResetsTheRunAndStartsAFirstSectionAgain) {
     type(kWorkedNewFlow);
     line("n");
     ASSERT_EQ(runProgram(), 0);
-    for (float RunState::*number : kNumbers) EXPECT_EQ(runState.*number, 0);
-    EXPECT_EQ(runState.revisionText, "rev 7-09-02") << "set again at the restart point";
-    EXPECT_EQ(runState.answer, "");
+    for (float RunState::*number : kNumbers) EXPECT_EQ(runState().*number, 0);
+    EXPECT_EQ(runState().revisionText, "rev 7-09-02") << "set again at the restart point";
+    EXPECT_EQ(runState().answer, "");
     expectAt(2, 1, "F10 ^ to exit               by Zerbanquilotten                  rev 7-09-02", 12);
     expectRow(4, "Pipe ID (inches)?");
     for (int row = 5; row <= 25; ++row) expectRow(row, "");
@@ -114,9 +114,9 @@ TEST_F(RunFlowTest, F10OnTheHelpScreenIsAnyKeyAndAfterTheHeaderEndsTheProgram) {
     line("");
     line("100");
     ASSERT_EQ(runProgram(), 0);
-    EXPECT_EQ(runState.keyText, std::string("\0\x44", 2));
+    EXPECT_EQ(runState().keyText, std::string("\0\x44", 2));
     expectRow(4, "Pipe ID (inches)? 2.067");
-    EXPECT_EQ(runState.pipeIdIn, 2.067f) << "the entry is stored before the program ends";
+    EXPECT_EQ(runState().pipeIdIn, 2.067f) << "the entry is stored before the program ends";
     expectRow(5, "");
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorCol(), 1);
@@ -130,7 +130,7 @@ TEST_F(RunFlowTest, CtrlBreakInAnEntryEndsTheProgramAtOnce) {
     line("67");
     ASSERT_EQ(runProgram(), 0);
     expectRow(4, "Pipe ID (inches)? 2.0");
-    EXPECT_EQ(runState.pipeIdIn, 0);
+    EXPECT_EQ(runState().pipeIdIn, 0);
 }
 
 }  // namespace

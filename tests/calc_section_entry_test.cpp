@@ -45,10 +45,10 @@ TEST_F(SectionEntryTest, LaterSectionAsksTheSameQuestionsAndNotTheFluid) {
     expectEntryRows({"Pipe ID (inches)? 4.026", "Total pipe length= 250", "Total K/ff= 68", "Total specific K = .5",
                      "Same gpm in pipe (y,n)? y", "Equipment head (feet)? 10", "Elevation change (feet)? 25",
                      "Same type of pipe (y,n)? y", "Same temperature (y,n)? y", "", "", "", "", "More pipe (y/n) ?"});
-    EXPECT_EQ(runState.gpm, 100) << "kept";
-    EXPECT_EQ(runState.roughnessFt, 0.00015f) << "kept";
+    EXPECT_EQ(runState().gpm, 100) << "kept";
+    EXPECT_EQ(runState().roughnessFt, 0.00015f) << "kept";
     // The kept roughness over the new diameter.
-    EXPECT_EQ(formatSingle(runState.relRoughness), " 4.470939E-4 ");
+    EXPECT_EQ(formatSingle(runState().relRoughness), " 4.470939E-4 ");
 }
 
 TEST_F(SectionEntryTest, EmptyFirstLengthEndsTheListWithASumOfZero) {
@@ -117,8 +117,8 @@ TEST_F(SectionEntryTest, SpecificKTotalOnRowSeven) {
     typeLines({"2.067", "", "30", "38", "", "0.25", "0.25", ""});
     ASSERT_EQ(runProgram(), 0);
     expectLeft(7, "Total specific K = .5");
-    EXPECT_EQ(runState.totalKff, 68);
-    EXPECT_EQ(runState.totalSpecK, 0.5f);
+    EXPECT_EQ(runState().totalKff, 68);
+    EXPECT_EQ(runState().totalSpecK, 0.5f);
 }
 
 // "n" wipes the question with its answer before "Gpm thru pipe" is asked.
@@ -128,7 +128,7 @@ TEST_F(SectionEntryTest, SameGpmNoWipesTheQuestionAndItsAnswer) {
     ASSERT_EQ(runProgram(), 0);
     expectRow(8, "Gpm thru pipe? 150");
     expectLeft(9, "Equipment head (feet)?");
-    EXPECT_EQ(runState.gpm, 150);
+    EXPECT_EQ(runState().gpm, 150);
 }
 
 // Any answer but s, t or o wipes row 11 over 70 columns and asks again.
@@ -144,7 +144,7 @@ TEST_F(SectionEntryTest, CapitalPipeTypesAreAskedAgainToo) {
     typeLines({"2.067", "", "", "", "100", "", "", "x", "S", "t"});
     ASSERT_EQ(runProgram(), 0);
     expectRow(11, "Pipe roughness coeff e= .000005");
-    EXPECT_EQ(runState.roughnessFt, 0.000005f);
+    EXPECT_EQ(runState().roughnessFt, 0.000005f);
 }
 
 TEST_F(SectionEntryTest, OtherPipeTypeAsksTheRoughnessOnRowEleven) {
@@ -161,7 +161,7 @@ TEST_F(SectionEntryTest, OtherPipeTypeShowsTheTypedRoughness) {
     ASSERT_EQ(runProgram(), 0);
     expectRow(11, "Pipe roughness coeff e= .0002");
     expectLeft(12, "Is the fluid water (y/n)?");
-    EXPECT_EQ(runState.roughnessFt, 0.0002f);
+    EXPECT_EQ(runState().roughnessFt, 0.0002f);
 }
 
 TEST_F(SectionEntryTest, SameTypeOfPipeNoAsksThePipeTypeAgain) {

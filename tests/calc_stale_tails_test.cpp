@@ -205,7 +205,7 @@ class GeneratedDialogueTest : public CalcTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         CalcTest::SetUp();
-        setKeyFeeder([this] { return next(); });
+        host_.feeder = [this] { return next(); };
     }
 
     // The next key: from the answer being typed, or a new answer once the

@@ -24,9 +24,9 @@ TEST_F(TotalsTest, TwoSectionRunShowsVelocityHeadTotalHeadAndPsi) {
     expectAt(13, 40, "Velocity head (ft)=-1.317643 ");
     expectAt(14, 40, "Total head loss (ft)= 54.60888 ");
     expectAt(15, 40, "System delta (psi)= 23.66783 ");
-    EXPECT_EQ(formatSingle(runState.sectionHeadLossFt), " 35.46746 ")
+    EXPECT_EQ(formatSingle(runState().sectionHeadLossFt), " 35.46746 ")
         << "the last section's head plus the velocity head";
-    EXPECT_EQ(formatSingle(runState.totalHeadLossFt), " 54.60888 ") << "unchanged by the velocity head";
+    EXPECT_EQ(formatSingle(runState().totalHeadLossFt), " 54.60888 ") << "unchanged by the velocity head";
     expectLeft(19, "Pump efficiency %=?");
 }
 
@@ -79,7 +79,7 @@ TEST_F(TotalsTest, EmptyPumpEfficiencySkipsTheMotorAndThePower) {
     expectRow(20, "");
     expectAt(21, 1, std::string(75, '-'), 11);
     expectRow(22, "New gpm (y,n)?");
-    EXPECT_EQ(runState.horsepower, 0);
+    EXPECT_EQ(runState().horsepower, 0);
 }
 
 struct NewFlowCase {
@@ -126,7 +126,7 @@ TEST_F(TotalsTest, NewFlowLoopWritesShorterResultsWithoutTails) {
     expectAt(23, 40, "System delta (psi)= 10.83516 ");
     expectRow(22, "New gpm (y,n)?                         Approx head loss= 25");
     expectLeft(23, "gpm?");  // the 150 before it is wiped
-    EXPECT_EQ(runState.gpm, 100) << "a new flow never replaces the run's flow";
+    EXPECT_EQ(runState().gpm, 100) << "a new flow never replaces the run's flow";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The real console over an in-memory display and a scripted keyboard.
 //
-// Every case starts from a console just started: blank screen model, no
-// traps, empty queues. Keys are typed into a script; the console's waits
+// Every case starts from a console of its own, just made and started: blank
+// screen model, no traps, empty queues; freshConsole() makes another. Keys are typed into a script; the console's waits
 // take them one at a time through the same interception a terminal's keys
 // go through, and the end of the script is the end of the input (which ends
 // the program like F10 when a key is awaited).
@@ -12,17 +12,19 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "calc/run_observer.h"
 #include "console/console.h"
+#include "console/console_state.h"
 #include "console/display.h"
 #include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/keystroke.h"
 #include "console/screen.h"
 #include "console/traps.h"
-#include "tests/console_reset.h"
 #include "tests/feeder_host.h"
 
 class MemoryDisplay : public Display {
@@ -37,7 +39,7 @@ public:
 };
 
 // Whether a trap is armed and pending (what the inlined poll looks at).
-inline bool eventIsPending() { return eventPending.load(); }
+inline bool eventIsPending() { return console().eventPending; }
 
 // Key presses as a terminal would decode them.
 namespace keys {
@@ -65,18 +67,28 @@ inline KeyPress ctrlBreak() { return KeyPress{Keystroke{0, 0}, scan::kBreak, kMo
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        screenReset();
-        resetKeyboard();
-        resetTraps();
-        setDisplay(&display_);
-        setKeyFeeder([this] { return feedOne(); });
-        markStep(0);
-        initConsole();
+        host_.feeder = [this] { return feedOne(); };
+        freshConsole();
     }
     void TearDown() override {
-        setKeyFeeder(nullptr);
-        setDisplay(nullptr);
+        current_.reset();
+        console_.reset();
     }
+
+    // A console just made, over the script's host and the in-memory display,
+    // made current and started; the one before it is gone.
+    void freshConsole() {
+        current_.reset();
+        console_.reset();
+        console_.emplace(&host_, &display_, &listeners_, runStateReset_);
+        current_.emplace(*console_);
+        initConsole();
+    }
+
+    // The fixture's console shows on `display` from now on (nullptr: nowhere).
+    void setDisplay(Display* display) { console().display = display; }
+    // The script's host asks `feeder` for the keys from now on.
+    void setKeyFeeder(std::function<bool()> feeder) { host_.feeder = std::move(feeder); }
 
     // Typing: each byte is a key; '\r' is Enter, '\b' Backspace, '\x1b' Esc.
     void type(std::string_view text) {
@@ -113,7 +125,7 @@ protected:
     // The 80 characters of a row.
     static std::string rowText(int row) {
         std::string s;
-        for (int c = 1; c <= kScreenCols; ++c) s += static_cast<char>(theScreen.at(row, c).ch);
+        for (int c = 1; c <= kScreenCols; ++c) s += static_cast<char>(theScreen().at(row, c).ch);
         return s;
     }
     // The row with its trailing blanks removed.
@@ -123,11 +135,17 @@ protected:
         return s;
     }
     static std::string textAt(int row, int col, int length) { return rowText(row).substr(col - 1, length); }
-    static int fgAt(int row, int col) { return theScreen.at(row, col).attr.fg; }
-    static int cursorRow() { return theScreen.row; }
-    static int cursorCol() { return theScreen.col; }
+    static int fgAt(int row, int col) { return theScreen().at(row, col).attr.fg; }
+    static int cursorRow() { return theScreen().row; }
+    static int cursorCol() { return theScreen().col; }
 
     MemoryDisplay display_;
+    FeederHost host_;
+    // Who listens to the run: a test adds its own listeners.
+    RunListeners listeners_{};
+    void (*runStateReset_)() = nullptr;  // the calculator's tests reset their record
+    std::optional<Console> console_;
+    std::optional<CurrentConsole> current_;
 
 private:
     bool feedOne() {

@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         ConsoleTest::SetUp();
         pressing = &pressing_;
-        setDisplay(&pressing_);
+        console().display = &pressing_;
     }
     void TearDown() override {
         pressing = nullptr;
@@ -63,7 +63,8 @@ TEST_P(VerbPolls, F10PressedDuringAnOperationEndsTheLineBeforeItsNextOperation) 
         pressing_.presents = 0;
         pressing_.pressAt = k;
         presentsAtF10 = -1;
-        resetTraps();  // the last end left F10 held and the interception off
+        freshConsole();  // the last end left F10 held and the interception off
+        console().display = &pressing_;
         trapFunctionKey(10, onF10);
         enableFunctionKey(10);
         EXPECT_EQ(runToEnd(GetParam().run), 0) << "F10 at operation " << k;

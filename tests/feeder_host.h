@@ -1,6 +1,6 @@
 // A host for tests, fuzz targets and benchmarks: its wait calls a feeder,
 // which hands over one more key press (through interceptKeyPress) or returns
-// false at the end of the input. setKeyFeeder(nullptr) takes the host away.
+// false at the end of the input.
 #pragma once
 
 #include <functional>
@@ -18,7 +18,7 @@ public:
     SetUp guard() override { return SetUp::kDone; }
     SetUp enter() override { return SetUp::kDone; }
     Display& display() override { return nothing_; }
-    void waitForInput(int) override {
+    void waitForInput() override {
         if (!feeder || !feeder()) signalInputEnded();
     }
     void giveBack() override {}
@@ -29,9 +29,3 @@ private:
         void repaint(const Screen&) override {}
     } nothing_;
 };
-
-inline void setKeyFeeder(std::function<bool()> feeder) {
-    static FeederHost host;
-    host.feeder = std::move(feeder);
-    setHost(host.feeder ? &host : nullptr);
-}

@@ -25,7 +25,7 @@ protected:
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sock_), 0);
         const int big = 1 << 20;
         ::setsockopt(sock_[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-        renderer_.emplace(sock_[0], theScreen, RendererOptions{});
+        renderer_.emplace(sock_[0], theScreen(), RendererOptions{});
         setDisplay(&*renderer_);
     }
     void TearDown() override {
@@ -123,7 +123,7 @@ TEST_P(FramesDeliveryTest, EndsOnTheModelsScreenWhetherTypedOrPasted) {
             bytes += w.size();
             ++count;
         }
-    const auto [paintBytes, painted] = fullPaint(theScreen);
+    const auto [paintBytes, painted] = fullPaint(theScreen());
     EXPECT_EQ(terminal_, painted) << terminal_.dump() << painted.dump();
     if (GetParam().pasted) {
         EXPECT_LE(bytes, 3 * paintBytes) << "a full paint is " << paintBytes;

@@ -14,6 +14,7 @@
 #include "calc/section_hydraulics.h"
 #include "console/float_fault.h"
 #include "tests/calc_dialogue.h"
+#include "tests/own_console.h"
 
 #if PIPEHEAD_HAVE_MPFR
 #include <mpfr.h>
@@ -96,7 +97,7 @@ const Point kPoints[] = {
     {"SmoothTubingLowTurbulent", 1e-6f, 4000},
 };
 
-class ConvergedColebrook : public ::testing::TestWithParam<Point> {};
+class ConvergedColebrook : public WithOwnConsole, public ::testing::WithParamInterface<Point> {};
 
 TEST_P(ConvergedColebrook, EqualsTheMpfrReference) {
     const Point& p = GetParam();
@@ -116,35 +117,31 @@ INSTANTIATE_TEST_SUITE_P(Points, ConvergedColebrook, ::testing::ValuesIn(kPoints
 
 // The screen shows the converged factor with the law chosen, and the rows
 // after it follow from it.
-class ColebrookOnScreen : public CalcTest {
-protected:
-    void TearDown() override {
-        setFrictionLaw(FrictionLaw::kOnePass);
-        CalcTest::TearDown();
-    }
-};
+class ColebrookOnScreen : public CalcTest {};
 
 TEST_F(ColebrookOnScreen, TheWorkedFirstSectionShowsTheConvergedFactor) {
-    setFrictionLaw(FrictionLaw::kColebrook);
+    run_->friction = FrictionLaw::kColebrook;  // the run's own law
     typeWorkedFirstSection();
     ASSERT_EQ(runProgram(), 0);
-    const Reference want = colebrookByMpfr(runState.relRoughness, runState.reynolds);
-    EXPECT_EQ(runState.frictionFactor, want.frictionFactor);
+    const Reference want = colebrookByMpfr(runState().relRoughness, runState().reynolds);
+    EXPECT_EQ(runState().frictionFactor, want.frictionFactor);
     expectAt(4, 40, "Reynolds Number= 134975 ");
     expectAt(7, 40, "Pipe friction factor=" + formatSingle(want.frictionFactor));
     expectAt(7, 40, "Pipe friction factor= .0211294 ");
-    RunState aside = runState;  // the same rows worked out again off the screen
+    RunState aside = runState();  // the same rows worked out again off the screen
     aside.totalHeadLossFt = aside.totalElevFt = 0;
     ASSERT_EQ(computeSectionAside(aside, FrictionLaw::kColebrook), 0);
     expectAt(8, 40, "K piping=" + formatSingle(aside.kPiping));
     expectAt(11, 40, "Piping head loss (ft)=" + formatSingle(aside.pipingHeadLossFt));
-    EXPECT_EQ(aside.totalHeadLossFt, runState.totalHeadLossFt);
+    EXPECT_EQ(aside.totalHeadLossFt, runState().totalHeadLossFt);
 }
 
 #endif  // PIPEHEAD_HAVE_MPFR
 
 // Below a Reynolds number of 2000 both laws give 64/Re.
-TEST(FrictionLaws, LaminarIsTheSameByBoth) {
+class FrictionLaws : public WithOwnConsole {};
+
+TEST_F(FrictionLaws, LaminarIsTheSameByBoth) {
     for (FrictionLaw law : {FrictionLaw::kOnePass, FrictionLaw::kColebrook}) {
         RunState s = sectionAt(8.7e-4f, 1999.99f);
         ASSERT_EQ(computeSectionAside(s, law), 0);
@@ -155,7 +152,7 @@ TEST(FrictionLaws, LaminarIsTheSameByBoth) {
 
 // Off the screen a fault is the work's own: it is returned, and the run's
 // pending fault stays as it was.
-TEST(FrictionLaws, AFaultAsideLeavesTheRunsPendingFaultAlone) {
+TEST_F(FrictionLaws, AFaultAsideLeavesTheRunsPendingFaultAlone) {
     clearFloatFault();
     RunState zeroFlow = sectionAt(8.7e-4f, 0);
     EXPECT_EQ(computeSectionAside(zeroFlow, FrictionLaw::kColebrook), kFaultDivide);
@@ -167,8 +164,8 @@ TEST(FrictionLaws, AFaultAsideLeavesTheRunsPendingFaultAlone) {
     clearFloatFault();
 }
 
-TEST(FrictionLaws, OnePassIsTheDefaultAndTheNamesAreTheOptions) {
-    EXPECT_EQ(frictionLaw(), FrictionLaw::kOnePass);
+TEST_F(FrictionLaws, OnePassIsTheDefaultAndTheNamesAreTheOptions) {
+    EXPECT_EQ(::Run().friction, FrictionLaw::kOnePass);
     EXPECT_EQ(frictionLawName(FrictionLaw::kOnePass), "one-pass");
     EXPECT_EQ(frictionLawName(FrictionLaw::kColebrook), "colebrook");
 }

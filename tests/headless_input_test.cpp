@@ -17,7 +17,6 @@
 #include "console/screen.h"
 #include "console/traps.h"
 #include "tests/console_fixture.h"
-#include "tests/console_reset.h"
 
 namespace {
 
@@ -25,17 +24,9 @@ void noHandler() {}
 
 class HeadlessInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        screenReset();
-        resetKeyboard();
-        resetTraps();
-        setDisplay(nullptr);
-    }
     void TearDown() override {
-        setHost(nullptr);
+        console_.host = nullptr;
         host_.reset();
-        resetTraps();
-        resetKeyboard();
         if (fd_ >= 0) ::close(fd_);
     }
     // Standard input holding `script`, then its end.
@@ -46,10 +37,12 @@ protected:
         ::close(p[1]);
         fd_ = p[0];
         host_ = std::make_unique<HeadlessHost>(fd_);
-        setHost(host_.get());
+        console_.host = host_.get();
     }
     int fd_ = -1;
     std::unique_ptr<HeadlessHost> host_;
+    Console console_;
+    CurrentConsole current_{console_};
 };
 
 TEST_F(HeadlessInputTest, ReadsAKeyOnlyWhenOneIsAwaited) {

@@ -114,7 +114,7 @@ TEST_F(LineEntryTest, BackspaceOverAPendingWrapOnRow25DoesNotScroll) {
     EXPECT_EQ(trimmedRow(25), "");
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorCol(), 1);
-    EXPECT_FALSE(theScreen.wrapPending);
+    EXPECT_FALSE(theScreen().wrapPending);
 }
 
 TEST_F(LineEntryTest, BackspaceAtRowOneColumnOneDoesNothing) {
@@ -125,8 +125,8 @@ TEST_F(LineEntryTest, BackspaceAtRowOneColumnOneDoesNothing) {
     setKeyFeeder([&script] {
         if (script.empty()) return false;
         if (script.front() == keys::backspace()) {
-            theScreen.row = 1;
-            theScreen.col = 1;
+            theScreen().row = 1;
+            theScreen().col = 1;
         }
         interceptKeyPress(script.front());
         script.pop_front();
@@ -206,8 +206,8 @@ TEST_F(LineEntryTest, RightArrowAndDeleteStoreCodeZero) {
     press(keys::right());
     line("3");
     EXPECT_EQ(inputNumber("N"), 12.0f) << "code 0 ends the number";
-    EXPECT_EQ(theScreen.at(1, 6).ch, 0) << "shown as a cell of its own";
-    EXPECT_EQ(theScreen.at(1, 7).ch, '3');
+    EXPECT_EQ(theScreen().at(1, 6).ch, 0) << "shown as a cell of its own";
+    EXPECT_EQ(theScreen().at(1, 7).ch, '3');
 
     locate(2, 1);
     type("y");
@@ -216,15 +216,15 @@ TEST_F(LineEntryTest, RightArrowAndDeleteStoreCodeZero) {
     const std::string answer = inputText("Q");
     EXPECT_EQ(answer, std::string("y\0", 2));
     EXPECT_FALSE(textEquals(answer, "y"));
-    EXPECT_EQ(theScreen.at(2, 5).ch, 0);
+    EXPECT_EQ(theScreen().at(2, 5).ch, 0);
 }
 
 TEST_F(LineEntryTest, ControlCodesAreStoredAndShownAsCells) {
     clearScreen();
     line("a\tb\x03");
     EXPECT_EQ(inputText("T"), "a\tb\x03");
-    EXPECT_EQ(theScreen.at(1, 5).ch, '\t');
-    EXPECT_EQ(theScreen.at(1, 7).ch, 3);
+    EXPECT_EQ(theScreen().at(1, 5).ch, '\t');
+    EXPECT_EQ(theScreen().at(1, 7).ch, 3);
     EXPECT_EQ(textAt(1, 6, 1), "b") << "the Tab took one cell";
 
     line("\t5");
@@ -240,7 +240,7 @@ TEST_F(LineEntryTest, CursorShowsOnlyWhileTyping) {
     EXPECT_EQ(inputText("Q"), "ab");
     const std::vector<RecordingDisplay::Shown> expected = {{true, 4, 4}, {true, 4, 5}, {true, 4, 6}, {false, 5, 1}};
     EXPECT_EQ(shown.shown, expected);
-    EXPECT_FALSE(theScreen.cursorVisible);
+    EXPECT_FALSE(theScreen().cursorVisible);
 }
 
 TEST_F(LineEntryTest, TypedAheadKeysGoToTheNextEntriesInOrder) {

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/float_fault.h"
 #include "tests/ext_reference.h"
+#include "tests/own_console.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ void expectEntries(const TypedNumber* cases, std::size_t count) {
 
 const float kTwoTo127 = std::ldexp(1.0f, 127);  // 1.7014118E+38
 
-TEST(NumberParse, DecimalLines) {
+class NumberParse : public WithOwnConsole {};
+
+TEST_F(NumberParse, DecimalLines) {
     const TypedNumber cases[] = {
         {"", 0.0f},
         {"12abc", 12.0f},
@@ -91,7 +94,7 @@ TEST(NumberParse, DecimalLines) {
     expectEntries(cases, std::size(cases));
 }
 
-TEST(NumberParse, RadixLines) {
+TEST_F(NumberParse, RadixLines) {
     const TypedNumber cases[] = {
         {"&H1F", 31.0f},
         {"&h1f", 31.0f},
@@ -137,7 +140,7 @@ TEST(NumberParse, RadixLines) {
     expectEntries(cases, std::size(cases));
 }
 
-TEST(NumberParse, ExtraDigitsAreDroppedNotRounded) {
+TEST_F(NumberParse, ExtraDigitsAreDroppedNotRounded) {
     std::size_t pos = 0;
     EXPECT_EQ(parseNumber("12345678901234567890", pos), toExt(12345678901234567800.0L));
     pos = 0;
@@ -152,7 +155,7 @@ TEST(NumberParse, ExtraDigitsAreDroppedNotRounded) {
     EXPECT_EQ(parseNumber("0.1", pos), numeric::Ext(1) / numeric::Ext(10));
 }
 
-TEST(NumberParse, ReadPositionStopsAfterTheItem) {
+TEST_F(NumberParse, ReadPositionStopsAfterTheItem) {
     struct Case {
         const char* line;
         std::size_t end;
@@ -166,7 +169,7 @@ TEST(NumberParse, ReadPositionStopsAfterTheItem) {
     }
 }
 
-TEST(NumberParse, OverflowingEntryRecordsTheFault) {
+TEST_F(NumberParse, OverflowingEntryRecordsTheFault) {
     const struct {
         const char* line;
         float value;
@@ -184,7 +187,7 @@ TEST(NumberParse, OverflowingEntryRecordsTheFault) {
     clearFloatFault();
 }
 
-TEST(NumberParse, OverflowKeepsTheFirstFault) {
+TEST_F(NumberParse, OverflowKeepsTheFirstFault) {
     clearFloatFault();
     recordFloatFault(kFaultDivide);
     entered("1E39");

@@ -31,15 +31,11 @@ void countReset() { ++resets; }
 class ProgramControlTest : public ConsoleTest {
 protected:
     void SetUp() override {
+        runStateReset_ = countReset;
         ConsoleTest::SetUp();
         handlerRuns = 0;
         lastHandler = 0;
         resets = 0;
-        setRunStateReset(countReset);
-    }
-    void TearDown() override {
-        setRunStateReset(nullptr);
-        ConsoleTest::TearDown();
     }
     // Feeds the script's keys straight through the interception, as a
     // host's wait does the moment it reads each press.
@@ -63,7 +59,7 @@ TEST_F(ProgramControlTest, KeyNumbersOutsideOneToThirtyOneAreRefusedWithError5) 
 
 TEST_F(ProgramControlTest, ArmedF10IsConsumedWithAnyModifierAndRunsOnceAtTheNextPoll) {
     for (std::uint8_t mods : {0, int(kModShift), int(kModCtrl), int(kModAlt)}) {
-        resetTraps();
+        freshConsole();
         handlerRuns = 0;
         trapFunctionKey(10, countingHandler);
         enableFunctionKey(10);
@@ -147,7 +143,7 @@ TEST_F(ProgramControlTest, F10HandlerEndsAtRow25WithStatus0AndTheCursorShown) {
     EXPECT_EQ(runToEnd([] { pollEvents(); }), 0);
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorCol(), 1);
-    EXPECT_TRUE(theScreen.cursorVisible);
+    EXPECT_TRUE(theScreen().cursorVisible);
     // After the end every key is ordinary again.
     pressNow(keys::f10());
     pressNow(keys::ctrlBreak());
@@ -192,9 +188,7 @@ TEST_F(ProgramControlTest, BreakIsHonouredByReadersPrintsAndTheResetNotByKeyAvai
         {"clearAndRestart", [] { clearAndRestart(); }, 0},
     };
     for (const auto& c : cases) {
-        resetTraps();
-        discardQueuedKeystrokes();
-        emptyOneKeyBuffer();
+        freshConsole();
         pressNow(keys::ch('k'));
         pressNow(keys::ctrlBreak());
         EXPECT_EQ(runToEnd(c.call), c.expect) << c.where;
@@ -236,7 +230,7 @@ TEST_F(ProgramControlTest, ErrorReportOnTheNextRowInLightGreyWithItsPosition) {
     EXPECT_EQ(fgAt(13, 1), 7);
     EXPECT_EQ(cursorRow(), 13);
     EXPECT_EQ(cursorCol(), 25) << "no line end after the report";
-    EXPECT_TRUE(theScreen.cursorVisible);
+    EXPECT_TRUE(theScreen().cursorVisible);
 
     markStep(0);
     locate(25, 70);

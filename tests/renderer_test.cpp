@@ -13,12 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "console/console_state.h"
 #include "console/display.h"
 #include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/cursor_move.h"
-#include "tests/console_reset.h"
 #include "tests/terminal_model.h"
 
 namespace {
@@ -26,30 +26,31 @@ namespace {
 // As the console does it: present (or repaint), then the dirty rows cleared,
 // then a wait for a key, which brings the terminal up to date.
 void show(Display& display) {
-    setDisplay(&display);
+    console().display = &display;
     presentScreen();
     flushDisplay();
-    setDisplay(nullptr);
+    console().display = nullptr;
 }
 void showRepaint(Display& display) {
-    setDisplay(&display);
+    console().display = &display;
     repaintScreen();
     flushDisplay();
-    setDisplay(nullptr);
+    console().display = nullptr;
 }
+
+// The screen model as a console starts it: blank cells in 7 on 0, cursor
+// 1,1, hidden, nothing dirty.
+void blankScreen() { theScreen() = Screen{}; }
 
 class RendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        screenReset();
-        resetKeyboard();
-        ASSERT_EQ(::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC), 0);
-    }
+    void SetUp() override { ASSERT_EQ(::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC), 0); }
     void TearDown() override {
         for (int fd : pipe_)
             if (fd >= 0) ::close(fd);
-        resetKeyboard();
     }
+    Console console_;
+    CurrentConsole current_{console_};
 
     // Everything written since the last call.
     std::string written() {
@@ -62,15 +63,15 @@ protected:
 
     // A renderer that has taken the terminal over (cursor hidden).
     TerminalRenderer& start(RendererOptions options = {}) {
-        renderer_.emplace(pipe_[1], theScreen, options);
+        renderer_.emplace(pipe_[1], theScreen(), options);
         show(*renderer_);
         written();
         return *renderer_;
     }
 
     void put(int row, int col, std::string_view text) {
-        theScreen.row = row;
-        theScreen.col = col;
+        theScreen().row = row;
+        theScreen().col = col;
         screenWriteRun(text);
     }
 
@@ -79,7 +80,7 @@ protected:
 };
 
 TEST_F(RendererTest, TakesTheTerminalOverWithoutDrawingAnything) {
-    TerminalRenderer r(pipe_[1], theScreen, {});
+    TerminalRenderer r(pipe_[1], theScreen(), {});
     show(r);
     const std::string out = written();
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
@@ -105,11 +106,11 @@ TEST_F(RendererTest, SendsOnlyWhatChanged) {
 
 TEST_F(RendererTest, PlacesTheCursorOncePerRunAndSetsThePenOnlyWhenItChanges) {
     TerminalRenderer& r = start();
-    theScreen.currentAttribute.fg = 11;
+    theScreen().currentAttribute.fg = 11;
     put(1, 1, "ab");
     put(1, 20, "cd");
     put(2, 1, "ef");
-    theScreen.currentAttribute.fg = 12;
+    theScreen().currentAttribute.fg = 12;
     put(2, 3, "g");
     put(2, 6, "h");
     show(r);
@@ -127,18 +128,18 @@ TEST_F(RendererTest, ColoursInTheTextPaletteOrderAndBlink) {
     show(r);
     written();
     for (int colour = 0; colour < 16; ++colour) {
-        theScreen.currentAttribute.fg = static_cast<std::uint8_t>(colour);
+        theScreen().currentAttribute.fg = static_cast<std::uint8_t>(colour);
         put(3, colour + 1, "#");
         show(r);
         const std::string out = written();
         EXPECT_NE(out.find("\x1b[" + std::to_string(expected[colour]) + "m"), std::string::npos)
             << "colour " << colour << ": " << out;
     }
-    theScreen.currentAttribute.blink = true;
+    theScreen().currentAttribute.blink = true;
     put(4, 1, "b");
     show(r);
     EXPECT_NE(written().find("\x1b[5m"), std::string::npos);
-    theScreen.currentAttribute.blink = false;
+    theScreen().currentAttribute.blink = false;
     put(4, 2, "n");
     show(r);
     EXPECT_NE(written().find("\x1b[25m"), std::string::npos);
@@ -146,16 +147,16 @@ TEST_F(RendererTest, ColoursInTheTextPaletteOrderAndBlink) {
 
 TEST_F(RendererTest, NoColourOptionSendsNoColourCodes) {
     TerminalRenderer& r = start(RendererOptions{false, true});
-    theScreen.currentAttribute.fg = 14;
+    theScreen().currentAttribute.fg = 14;
     put(1, 1, "yellow");
-    theScreen.currentAttribute.fg = 11;
+    theScreen().currentAttribute.fg = 11;
     put(2, 1, "cyan");
     screenClear();
     put(1, 1, "after the clear");
     show(r);
     const std::string out = written();
     EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2Jafter the clear");
-    EXPECT_EQ(theScreen.at(1, 1).attr.fg, 11) << "the model keeps its colours";
+    EXPECT_EQ(theScreen().at(1, 1).attr.fg, 11) << "the model keeps its colours";
 }
 
 TEST_F(RendererTest, ClearBlanksTheWholeTerminalInBlackAndDrawsNoBlanks) {
@@ -163,7 +164,7 @@ TEST_F(RendererTest, ClearBlanksTheWholeTerminalInBlackAndDrawsNoBlanks) {
     put(7, 1, "old text");
     show(r);
     written();
-    theScreen.currentAttribute.fg = 14;
+    theScreen().currentAttribute.fg = 14;
     screenClear();
     show(r);
     EXPECT_EQ(written(), "\x1b[H\x1b[2J") << "the pen is black-backed already; blanks need no drawing";
@@ -175,8 +176,8 @@ TEST_F(RendererTest, NeverReliesOnTheTerminalWrappingOrScrolling) {
     show(r);
     EXPECT_EQ(written(), "\x1b[5;79H\x1b[0;37;40mab\x1b[6;1Hcd");
     // A scroll of the model redraws what moved; the terminal gets no line end.
-    theScreen.row = 25;
-    theScreen.col = 1;
+    theScreen().row = 25;
+    theScreen().col = 1;
     screenLineEnd();
     show(r);
     const std::string out = written();
@@ -188,7 +189,7 @@ TEST_F(RendererTest, NeverReliesOnTheTerminalWrappingOrScrolling) {
 TEST_F(RendererTest, TypedKeyIsOneByteWhereTheVisibleCursorStands) {
     TerminalRenderer& r = start();
     put(4, 1, "Pipe ID (inches)? ");
-    theScreen.cursorVisible = true;
+    theScreen().cursorVisible = true;
     show(r);
     written();
     screenWriteRun("5");
@@ -196,8 +197,8 @@ TEST_F(RendererTest, TypedKeyIsOneByteWhereTheVisibleCursorStands) {
     EXPECT_EQ(written(), "5");
     // A jump of the visible cursor hides it while cells are drawn.
     put(10, 40, "result");
-    theScreen.row = 4;
-    theScreen.col = 20;
+    theScreen().row = 4;
+    theScreen().col = 20;
     show(r);
     EXPECT_EQ(written(), "\x1b[?25l\x1b[10;40Hresult\x1b[4;20H\x1b[?25h");
 }
@@ -211,7 +212,7 @@ TEST_F(RendererTest, ControlCodesAreSentAsGlyphs) {
     EXPECT_EQ(out.find('\x01'), std::string::npos);
     EXPECT_EQ(out.find("\x1b\x9b"), std::string::npos);
 
-    screenReset();
+    blankScreen();
     TerminalRenderer& ascii = start(RendererOptions{true, false});
     put(1, 1, std::string("\x01\x1b\x9b\x7f\0", 5));
     show(ascii);
@@ -253,9 +254,9 @@ TEST_F(RendererTest, TerminalThatIsGoneEndsTheInputAndIsNotWrittenAgain) {
 
 TEST_F(RendererTest, RepaintDrawsEverythingFromAnUnknownTerminal) {
     TerminalRenderer& r = start();
-    theScreen.currentAttribute.fg = 11;
+    theScreen().currentAttribute.fg = 11;
     put(1, 1, "title");
-    theScreen.currentAttribute.fg = 7;
+    theScreen().currentAttribute.fg = 7;
     put(3, 2, "x");
     show(r);
     written();
@@ -273,14 +274,14 @@ TEST_F(RendererTest, HiddenCursorIsNotMovedUntilItIsShown) {
     EXPECT_EQ(written(), "\x1b[5;10H\x1b[0;37;40mabc");
     // A wipe that changes no cell and a locate: the cursor, hidden, is not placed.
     put(6, 1, "      ");
-    theScreen.row = 7;
-    theScreen.col = 1;
+    theScreen().row = 7;
+    theScreen().col = 1;
     show(r);
     EXPECT_EQ(written(), "");
     // Shown, it goes where the model has it.
-    theScreen.row = 9;
-    theScreen.col = 5;
-    theScreen.cursorVisible = true;
+    theScreen().row = 9;
+    theScreen().col = 5;
+    theScreen().cursorVisible = true;
     show(r);
     EXPECT_EQ(written(), "\x1b[9;5H\x1b[?25h");
 }
@@ -288,13 +289,13 @@ TEST_F(RendererTest, HiddenCursorIsNotMovedUntilItIsShown) {
 TEST_F(RendererTest, ShownCursorAfterAPromptIsReachedOverItsBlank) {
     TerminalRenderer& r = start();
     put(5, 1, "Length (feet)? ");
-    theScreen.cursorVisible = true;
+    theScreen().cursorVisible = true;
     show(r);
     // The blank after "?" looks the same drawn or not: one byte instead of a placement.
     EXPECT_EQ(written(), "\x1b[5;1H\x1b[0;37;40mLength (feet)? \x1b[?25h");
     // Far away, the cursor is placed.
-    theScreen.row = 20;
-    theScreen.col = 30;
+    theScreen().row = 20;
+    theScreen().col = 30;
     show(r);
     EXPECT_EQ(written(), "\x1b[20;30H");
 }
@@ -322,7 +323,7 @@ TEST_F(RendererTest, ClearAndRepaintPaintTheBlanksWhereTheEraseIsNotBlack) {
         {"repaint, not black, NO_COLOR", {false, true, true}, true, "\x1b[?25l\x1b[0m\x1b[H\x1b[2Jx"},
     };
     for (const Case& c : cases) {
-        screenReset();
+        blankScreen();
         TerminalRenderer& r = start(c.options);
         put(1, 1, "x");
         show(r);  // the pen is known from here on
@@ -399,12 +400,12 @@ TEST(TerminalRendererOptions, PaintTheBlanksForScreensTerminalNamesOnly) {
 // newest screen, which is the model's.
 TEST_F(RendererTest, TerminalThatTakesNothingGetsTheNewestScreenWhenItReadsAgain) {
     ASSERT_GT(::fcntl(pipe_[1], F_SETPIPE_SZ, 4096), 0);
-    TerminalRenderer r(pipe_[1], theScreen, {});
+    TerminalRenderer r(pipe_[1], theScreen(), {});
     std::size_t filler = 0;
     const std::string nuls(512, '\0');
     for (ssize_t n; (n = ::write(pipe_[1], nuls.data(), nuls.size())) > 0;) filler += static_cast<std::size_t>(n);
     for (int i = 0; i < 40; ++i) {
-        theScreen.currentAttribute.fg = static_cast<std::uint8_t>(i % 16);
+        theScreen().currentAttribute.fg = static_cast<std::uint8_t>(i % 16);
         put(i % 25 + 1, 1, std::string(79, static_cast<char>('A' + i % 26)));
         show(r);  // returns at once: the terminal takes nothing
     }
@@ -419,7 +420,7 @@ TEST_F(RendererTest, TerminalThatTakesNothingGetsTheNewestScreenWhenItReadsAgain
     EXPECT_EQ(out.find_first_not_of('\0'), filler) << "the filler, then the frames";
     TerminalModel terminal;
     terminal.feed(std::string_view(out).substr(filler));
-    EXPECT_EQ(terminal, fullPaint(theScreen).second) << terminal.dump();
+    EXPECT_EQ(terminal, fullPaint(theScreen()).second) << terminal.dump();
     EXPECT_FALSE(r.broken());
 }
 

@@ -50,12 +50,12 @@ TEST_F(ScreenTest, LastCellOfTheScreenOwesAScrollPaidByTheLineEnd) {
     printText("top");
     locate(25, 1);
     printText(std::string(80, 'z'));
-    EXPECT_TRUE(theScreen.wrapPending);
+    EXPECT_TRUE(theScreen().wrapPending);
     EXPECT_EQ(trimmedRow(1), "top") << "filling the last cell does not scroll";
     EXPECT_EQ(cursorRow(), 25);
     EXPECT_EQ(cursorCol(), 1);
     endLine();  // the owed scroll, then the line end's own
-    EXPECT_FALSE(theScreen.wrapPending);
+    EXPECT_FALSE(theScreen().wrapPending);
     EXPECT_EQ(rowText(23), std::string(80, 'z'));
     EXPECT_EQ(trimmedRow(24), "");
     EXPECT_EQ(trimmedRow(25), "");
@@ -106,7 +106,7 @@ TEST_F(ScreenTest, ArgumentsOutOfRangeRaiseError5AndChangeNothing) {
         locate(7, 9);
         setForeground(3);
         EXPECT_EQ(runToEnd(c.call), 5) << c.what;
-        EXPECT_EQ(theScreen.currentAttribute.fg, 7) << "the report is light grey";
+        EXPECT_EQ(theScreen().currentAttribute.fg, 7) << "the report is light grey";
         EXPECT_EQ(trimmedRow(8), "Error 5") << c.what;
     }
     EXPECT_EQ(runToEnd([] { locate(25, 80); }), -1);
@@ -114,10 +114,10 @@ TEST_F(ScreenTest, ArgumentsOutOfRangeRaiseError5AndChangeNothing) {
 
 TEST_F(ScreenTest, ForegroundAboveFifteenBlinks) {
     setForeground(31);
-    EXPECT_EQ(theScreen.currentAttribute.fg, 15);
-    EXPECT_TRUE(theScreen.currentAttribute.blink);
+    EXPECT_EQ(theScreen().currentAttribute.fg, 15);
+    EXPECT_TRUE(theScreen().currentAttribute.blink);
     setForeground(15);
-    EXPECT_FALSE(theScreen.currentAttribute.blink);
+    EXPECT_FALSE(theScreen().currentAttribute.blink);
 }
 
 TEST_F(ScreenTest, BlankRunsCountModulo80) {
@@ -143,7 +143,7 @@ TEST_F(ScreenTest, ClearTakesTheColourInForce) {
     setForeground(14);
     clearScreen();
     for (int r = 1; r <= kScreenRows; ++r)
-        for (int c = 1; c <= kScreenCols; ++c) ASSERT_EQ(theScreen.at(r, c), (ScreenCell{' ', {14, 0, false}}));
+        for (int c = 1; c <= kScreenCols; ++c) ASSERT_EQ(theScreen().at(r, c), (ScreenCell{' ', {14, 0, false}}));
     printText("x");
     EXPECT_EQ(fgAt(1, 1), 14);
 }
@@ -171,7 +171,7 @@ TEST_F(ScreenTest, EveryPresentIsToldOnlyTheRowsChangedSinceTheLastOne) {
     printText("b");
     endLine();
     EXPECT_EQ(rows.seen, (std::vector<std::uint32_t>{0, 1u << 2, 0, 1u << 6, 0}));
-    EXPECT_EQ(theScreen.dirtyRows, 0u);
+    EXPECT_EQ(theScreen().dirtyRows, 0u);
 }
 
 }  // namespace

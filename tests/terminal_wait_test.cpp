@@ -27,10 +27,10 @@ protected:
         ConsoleTest::SetUp();
         ASSERT_EQ(::pipe2(fds_, O_CLOEXEC), 0);
         host_ = std::make_unique<TerminalHost>(fds_[0]);
-        setHost(host_.get());
+        console().host = host_.get();
     }
     void TearDown() override {
-        setHost(nullptr);
+        console().host = nullptr;
         // A writer still blocked on a full pipe gets EPIPE once nobody reads.
         ::close(fds_[0]);
         if (writer_.joinable()) writer_.join();
@@ -164,7 +164,7 @@ TEST_F(TerminalWaitTest, PasteFarBeyondTheLimitWaitsInThePipeAndLosesNoKey) {
 TEST_F(TerminalWaitTest, AFullQueueIsNotAddedTo) {
     for (std::size_t i = 0; i < kKeyQueueLimit; ++i) queueKeystroke(Keystroke{'q', 16});
     send("late");
-    host_->waitForInput(0);
+    host_->lookForTypedKeys();
     EXPECT_EQ(queued(), kKeyQueueLimit);
     char buf[8];
     EXPECT_EQ(::read(fds_[0], buf, sizeof buf), 4) << "the bytes stay in the pipe while the queue is full";

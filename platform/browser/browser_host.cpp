@@ -39,8 +39,6 @@ std::uint8_t packedAttribute(const CellAttribute& a) {
     return static_cast<std::uint8_t>((a.fg & 15) | (a.bg & 7) << 4 | (a.blink ? 0x80 : 0));
 }
 
-std::uint8_t cells[kScreenRows * kScreenCols * 2];
-
 ConsoleKeyEvent unpackKeyEvent(double packed) {
     const auto bits = static_cast<std::uint64_t>(packed);
     ConsoleKeyEvent e;
@@ -68,22 +66,28 @@ void BrowserDisplay::flush(const Screen& screen) {
 }
 
 void BrowserDisplay::finish(const Screen& screen) {
-    std::uint8_t* out = cells;
+    shown_ = screen;
+    std::uint8_t* out = cells_;
     for (int r = 1; r <= kScreenRows; ++r)
         for (int c = 1; c <= kScreenCols; ++c) {
             const ScreenCell& cell = screen.at(r, c);
             *out++ = cell.ch;
             *out++ = packedAttribute(cell.attr);
         }
-    pagePaint(cells, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
+    pagePaint(cells_, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
 }
 
 // One key event's presses (the console's wait comes again for the next).
-void BrowserHost::waitForInput(int) {
+void BrowserHost::waitForInput() {
     while (!interceptOneKeyEvent()) {
         pageWaitForKeyEvent();
         if (pageRunAbandoned()) endProgram();
     }
+}
+
+BrowserHost& thePage() {
+    static BrowserHost page;  // as long as the page; page.js reaches it through the functions below
+    return page;
 }
 
 std::string waitForNextRun(int status) {
@@ -106,10 +110,11 @@ EMSCRIPTEN_KEEPALIVE int pipehead_key_presses(double packed) {
     return static_cast<int>(translateKeyEvent(unpackKeyEvent(packed)).size());
 }
 
-// The screen as a headless run writes it: 25 lines, trailing blanks removed.
+// The screen the page shows, as a headless run writes it: 25 lines,
+// trailing blanks removed.
 EMSCRIPTEN_KEEPALIVE const char* pipehead_screen_text() {
     static std::string text;
-    text = screenAsText(theScreen, true);
+    text = screenAsText(thePage().shownScreen(), true);
     return text.c_str();
 }
 

@@ -24,6 +24,7 @@
 //            entry...)
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/display.h"
@@ -37,6 +38,12 @@ public:
     void flush(const Screen& screen) override;
     // The last screen of a run is shown whatever waits.
     void finish(const Screen& screen) override;
+    // The screen as last shown.
+    const Screen& shown() const { return shown_; }
+
+private:
+    Screen shown_;
+    std::uint8_t cells_[kScreenRows * kScreenCols * 2];  // (character, attribute) of each cell, as page.js takes them
 };
 
 // The page as a host: nothing to set up or give back; the wait takes the
@@ -50,12 +57,16 @@ public:
     SetUp guard() override { return SetUp::kDone; }
     SetUp enter() override { return SetUp::kDone; }
     Display& display() override { return display_; }
-    void waitForInput(int timeoutMs) override;
+    void waitForInput() override;
     void giveBack() override {}
+    const Screen& shownScreen() const { return display_.shown(); }
 
 private:
     BrowserDisplay display_;
 };
+
+// The one page of the process.
+BrowserHost& thePage();
 
 // Tells the page that the program ended with `status` (unless the user
 // abandoned the run for a new one), then suspends until the user asks for a

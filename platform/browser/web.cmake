@@ -42,14 +42,14 @@ set(PIPEHEAD_PAGE_SCRIPT ${CMAKE_SOURCE_DIR}/platform/browser/page.js)
 add_executable(pipehead-page ${CMAKE_SOURCE_DIR}/app/browser_main.cpp ${CMAKE_SOURCE_DIR}/platform/browser/browser_host.cpp)
 target_link_libraries(pipehead-page PRIVATE pipehead_web_core)
 # Asyncify instruments every function that may be on the stack at the wait,
-# and every indirect call is taken to be one that may; the run's files' hooks
+# and every indirect call is taken to be one that may; the run's observers
 # never wait, so they are left as they are (a tenth smaller); so is the
 # report, collected at the run's moments and written or drawn from them.
-set(PIPEHEAD_NEVER_WAIT "'*startAnswers*','SnapshotFile::*'"
-  "'*supplyAnswer*','*saveAnswer*','*onQuestion*','*codesOfAnswer*'"
-  "'*reportMoment*','*reportProgramEnd*','*startReports*','*collectReport*','*endReport*','*systemCurve*'"
-  "'*computeSectionAside*','*recordMoment*','*reportText*','*reportJson*','*reportCsv*','*reportSvg*'"
-  "'*pipehead_report*','*drawPlot*','*startRunFiles*','*runFilesAtProgramEnd*'")
+set(PIPEHEAD_NEVER_WAIT "'RunAnswers::start*','SnapshotFile::*','RunRecording::*'"
+  "'AnswersListener::*','RunListeners::*','RunReports::*','RunFiles::*','*codesOfAnswer*'"
+  "'*collectReport*','*endReport*','*systemCurve*'"
+  "'*computeSectionAside*','*reportText*','*reportJson*','*reportCsv*','*reportSvg*'"
+  "'*pipehead_report*','*drawPlot*'")
 string(JOIN "," PIPEHEAD_NEVER_WAIT ${PIPEHEAD_NEVER_WAIT})
 target_link_options(pipehead-page PRIVATE -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   "-sASYNCIFY_REMOVE=[${PIPEHEAD_NEVER_WAIT}]"

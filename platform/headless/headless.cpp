@@ -57,7 +57,7 @@ bool HeadlessHost::nextByte(std::uint8_t& byte) {
     return true;
 }
 
-void HeadlessHost::waitForInput(int) {
+void HeadlessHost::waitForInput() {
     std::vector<KeyPress> decoded;
     while (pending_.empty()) {
         if (ended_) {

@@ -49,7 +49,7 @@ public:
     SetUp enter() override { return SetUp::kDone; }
     Display& display() override { return display_; }
     // One more key press, or the end of the input.
-    void waitForInput(int timeoutMs) override;
+    void waitForInput() override;
     void giveBack() override {}
 
     // The errno of the failed read that ended the input; 0 when it ended at

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console_state.h"
 #include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -109,20 +110,21 @@ bool TerminalHost::size(int& rows, int& cols) { return terminalSize(outFd_, rows
 
 Host::SetUp TerminalHost::guard() {
     setTerminalResetOutput(outFd_);
-    setTerminalEndScreen(&theScreen);
+    setTerminalEndScreen(&theScreen());
     wakeFd_ = installSignalHandlers(inFd_);
     return wakeFd_ < 0 ? SetUp::kNoResources : SetUp::kDone;
 }
 
 Host::SetUp TerminalHost::enter() {
     if (!enterRawMode()) return SetUp::kCannotDrive;
-    renderer_ = std::make_unique<TerminalRenderer>(outFd_, theScreen, terminalRendererOptions());
+    renderer_ = std::make_unique<TerminalRenderer>(outFd_, theScreen(), terminalRendererOptions());
     return SetUp::kDone;
 }
 
 void TerminalHost::giveBack() {
     releaseTerminalSignals();
     restoreTerminal();
+    setTerminalEndScreen(nullptr);  // the run's screen goes with its console
 }
 
 // Standard output that is not the terminal (pipehead > result.txt) gets the
@@ -131,9 +133,10 @@ bool TerminalHost::keepsFinalScreen() { return outFd_ != STDOUT_FILENO && ::fcnt
 
 void TerminalHost::setNoticeAtForcedEnd(const char* text, std::size_t size) { setTerminationNotice(text, size); }
 
-void TerminalHost::lookForTypedKeys() { waitForInput(0); }
+void TerminalHost::waitForInput() { waitUpTo(-1); }
+void TerminalHost::lookForTypedKeys() { waitUpTo(0); }
 
-void TerminalHost::waitForInput(int timeoutMs) {
+void TerminalHost::waitUpTo(int timeoutMs) {
     pollfd fds[3];
     int count = 0, in = -1, wake = -1;
     const bool reading = !inputOver_ && keyQueueRoom() > 0;

@@ -47,13 +47,16 @@ public:
     // Raw mode (kCannotDrive when it cannot be set) and the renderer.
     SetUp enter() override;
     Display& display() override { return *renderer_; }
-    void waitForInput(int timeoutMs) override;
+    void waitForInput() override;
     void lookForTypedKeys() override;
     void giveBack() override;
     bool keepsFinalScreen() override;
     void setNoticeAtForcedEnd(const char* text, std::size_t size) override;
 
 private:
+    // The wait, for at most `timeoutMs` (-1: no deadline; the Esc timeout
+    // shortens it while the decoder holds bytes).
+    void waitUpTo(int timeoutMs);
     void readKeys();
     void interceptDecoded();
     void takeSignals();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/console_state.h"
 #include "console/input_wait.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -72,7 +73,7 @@ bool ConsoleHost::size(int& rows, int& cols) {
 
 Host::SetUp ConsoleHost::guard() {
     if (!openConsoleWake()) return SetUp::kNoResources;
-    setConsoleEndScreen(&theScreen);
+    setConsoleEndScreen(&theScreen());
     return installConsoleControl() ? SetUp::kDone : SetUp::kCannotDrive;
 }
 
@@ -81,9 +82,9 @@ Host::SetUp ConsoleHost::enter() {
     if (!underWine() && enterVirtualTerminalOutput()) {
         const int outFd = _open_osfhandle(reinterpret_cast<intptr_t>(handles_.output), _O_BINARY | _O_WRONLY);
         if (outFd < 0) return SetUp::kNoResources;
-        display_ = std::make_unique<TerminalRenderer>(outFd, theScreen, terminalRendererOptions());
+        display_ = std::make_unique<TerminalRenderer>(outFd, theScreen(), terminalRendererOptions());
     } else {
-        display_ = std::make_unique<CellDisplay>(handles_.output, theScreen, colourWanted());
+        display_ = std::make_unique<CellDisplay>(handles_.output, theScreen(), colourWanted());
     }
     watch_ = std::make_unique<WindowWatch>(handles_.output, *display_);
     return SetUp::kDone;
@@ -92,15 +93,17 @@ Host::SetUp ConsoleHost::enter() {
 void ConsoleHost::giveBack() {
     removeConsoleControl();
     restoreConsole();
+    setConsoleEndScreen(nullptr);  // the run's screen goes with its console
 }
 
 // Standard output that is not the console (pipehead > result.txt) gets the
 // final screen, unless it is closed: nobody to keep it for.
 bool ConsoleHost::keepsFinalScreen() { return !drawsOnStandardOutput_ && _get_osfhandle(1) != -1; }
 
-void ConsoleHost::lookForTypedKeys() { waitForInput(0); }
+void ConsoleHost::waitForInput() { waitUpTo(INFINITE); }
+void ConsoleHost::lookForTypedKeys() { waitUpTo(0); }
 
-void ConsoleHost::waitForInput(int timeoutMs) {
+void ConsoleHost::waitUpTo(DWORD timeoutMs) {
     HANDLE waits[2];
     DWORD count = 0;
     if (const HANDLE wake = consoleWakeEvent()) waits[count++] = wake;
@@ -108,8 +111,7 @@ void ConsoleHost::waitForInput(int timeoutMs) {
     const DWORD input = count;
     if (reading) waits[count++] = handles_.input;
     if (count == 0) return;
-    const DWORD which =
-        WaitForMultipleObjects(count, waits, FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    const DWORD which = WaitForMultipleObjects(count, waits, FALSE, timeoutMs);
     if (consoleClosing()) endClosedConsole();
     if (!reading || which == WAIT_TIMEOUT) return;
     if (which == WAIT_OBJECT_0 + input) {

@@ -50,12 +50,14 @@ public:
     // display.
     SetUp enter() override;
     Display& display() override { return *watch_; }
-    void waitForInput(int timeoutMs) override;
+    void waitForInput() override;
     void lookForTypedKeys() override;
     void giveBack() override;
     bool keepsFinalScreen() override;
 
 private:
+    // The wait, for at most `timeoutMs` (INFINITE: no deadline).
+    void waitUpTo(DWORD timeoutMs);
     void dispatch(const INPUT_RECORD& record);
 
     ConsoleHandles handles_;

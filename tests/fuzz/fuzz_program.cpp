@@ -12,7 +12,7 @@
 //   is caught by libFuzzer's -timeout;
 // - the cursor and every cell's colours stay in range;
 // - the same bytes run again give the same status and the same screen:
-//   nothing carries over from one run to the next beyond the reset.
+//   nothing carries over from one run to the next.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -32,7 +32,6 @@
 #include "console/traps.h"
 #include "platform/headless/headless.h"
 #include "platform/write_all.h"
-#include "tests/console_reset.h"
 
 namespace {
 
@@ -55,9 +54,9 @@ struct Outcome {
 class CheckedHost : public HeadlessHost {
 public:
     using HeadlessHost::HeadlessHost;
-    void waitForInput(int timeoutMs) override {
+    void waitForInput() override {
         check(!inputEnded(), "the host was waited on again after the input ended");
-        HeadlessHost::waitForInput(timeoutMs);
+        HeadlessHost::waitForInput();
     }
 };
 
@@ -75,13 +74,11 @@ int scriptFile(const std::uint8_t* data, std::size_t size) {
 Outcome runOnce(const std::uint8_t* data, std::size_t size) {
     const int fd = scriptFile(data, size);
     CheckedHost host(fd);
-    screenReset();
-    resetKeyboard();
-    resetTraps();
-    clearFloatFault();
-    setHost(&host);
-    setDisplay(&host.display());
-    markStep(0);
+    // A fresh console and run, as the runner makes them for every run.
+    Run run;
+    Console console(&host, &host.display(), nullptr, resetRunState);
+    const CurrentRun currentRun(run);
+    const CurrentConsole currentConsole(console);
 
     Outcome outcome;
     try {
@@ -90,10 +87,8 @@ Outcome runOnce(const std::uint8_t* data, std::size_t size) {
     } catch (const ProgramEnd& end) {
         outcome.status = end.status;
     }
-    setHost(nullptr);
-    setDisplay(nullptr);
     ::close(fd);
-    outcome.screen = theScreen;
+    outcome.screen = console.screen;
     return outcome;
 }
 

@@ -301,6 +301,30 @@ test('"Start again" runs the program anew; "Save record" saves this run\'s recor
   await page.close();
 });
 
+test('"Start again": the second run\'s record is a fresh page\'s', async () => {
+  // The first section, F10 at "More pipe" and Enter; then the same keys again.
+  const script = [' ', w.firstSection, F10, '\r'];
+  const endRun = async (page) => {
+    await press(page, scriptChunks(script).flat());
+    await page.waitForFunction(() => window.pipehead.ended(), { timeout: 20000 });
+  };
+  const fresh = await openPage();
+  await endRun(fresh);
+  const expected = undated(await download(fresh, '#save-record', 'record'));
+  await fresh.close();
+  assert.match(expected, /^== More pipe \(y\/n\) \?, section 1, /);
+  assert.match(expected, /\n== end by F10 or Ctrl\+Break, section 1\n/);
+
+  const page = await openPage();
+  await endRun(page);
+  await page.click('#again');
+  await waitQuiet(page);
+  await endRun(page);
+  assert.equal(undated(await download(page, '#save-record', 'record')), expected);
+  page.checkClean();
+  await page.close();
+});
+
 test('"Save answers" saves what --save-answers does; "Load answers…" replays an edited file', async () => {
   const script = [' ', w.firstSection, 'y\r', w.secondSection, 'n\r0.8\r0.9', F10, '\r'];
   const { page } = await typeAndCompare('answers', script);

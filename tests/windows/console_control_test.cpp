@@ -5,13 +5,13 @@
 #include <atomic>
 #include <thread>
 
+#include "console/console_state.h"
 #include "console/host.h"
 #include "console/keyboard.h"
 #include "console/traps.h"
 #include "platform/windows/console_control.h"
 #include "platform/windows/console_host.h"
 #include "platform/windows/console_state.h"
-#include "tests/console_reset.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ protected:
     void SetUp() override {
         restores = 0;
         exitStatus = restoresBeforeExit = -1;
-        resetKeyboard();
-        resetTraps();
         setConsoleControlActions({fakeRestore, fakeExit});
     }
     void TearDown() override {
         setConsoleControlActions({restoreConsole, [](int status) { ExitProcess(static_cast<UINT>(status)); }});
-        resetTraps();
     }
+    // The handler reaches the break request of the current console.
+    Console console_;
+    CurrentConsole current_{console_};
 };
 
 TEST_F(ConsoleControlTest, CtrlBreakSetsTheBreakRequestAndEndsNothing) {
@@ -66,7 +66,7 @@ TEST_F(ConsoleControlTest, AClosedConsoleIsGivenBackByTheWaitThenEndsWith129) {
         BOOL handled = FALSE;
         std::thread windows([&] { handled = onConsoleControl(type); });
         // Until the close is seen (a wake left over from an earlier case ends a wait early).
-        do host.waitForInput(kNoDeadline);
+        do host.waitForInput();
         while (exitStatus == -1);
         windows.join();
         EXPECT_TRUE(handled);
@@ -80,7 +80,7 @@ TEST_F(ConsoleControlTest, CtrlBreakWakesTheWait) {
     ASSERT_TRUE(openConsoleWake());
     ConsoleHost host;
     std::thread windows([] { onConsoleControl(CTRL_BREAK_EVENT); });
-    host.waitForInput(kNoDeadline);
+    host.waitForInput();
     windows.join();
     EXPECT_TRUE(breakRequested());
     EXPECT_EQ(exitStatus, -1);

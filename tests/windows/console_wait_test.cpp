@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "console/console_state.h"
 #include "console/display.h"
 #include "console/host.h"
 #include "console/input_wait.h"
@@ -13,7 +14,6 @@
 #include "console/keystroke.h"
 #include "console/traps.h"
 #include "platform/windows/console_host.h"
-#include "tests/console_reset.h"
 
 namespace {
 
@@ -43,17 +43,12 @@ protected:
         }
         input_ = GetStdHandle(STD_INPUT_HANDLE);
         FlushConsoleInputBuffer(input_);
-        resetKeyboard();
-        resetTraps();
         ASSERT_EQ(host_.open(), Host::SetUp::kDone);
-        setHost(&host_);
+        console_.host = &host_;
     }
     void TearDown() override {
-        setHost(nullptr);
-        setDisplay(nullptr);
+        console_.host = nullptr;
         if (input_) FlushConsoleInputBuffer(input_);
-        resetTraps();
-        resetKeyboard();
     }
     void write(const std::vector<INPUT_RECORD>& records) {
         for (std::size_t i = 0; i < records.size(); i += 256) {
@@ -72,6 +67,8 @@ protected:
 
     HANDLE input_ = nullptr;
     ConsoleHost host_;
+    Console console_;
+    CurrentConsole current_{console_};
 };
 
 // A paste far beyond the queue's limit: the queue holds at most the limit,
@@ -87,9 +84,9 @@ TEST_F(ConsoleWaitTest, APasteBeyondTheLimitWaitsInTheConsoleAndLosesNoKey) {
 
     // A calculator busy elsewhere lets the queue fill: the waits read up to
     // its limit and no further.
-    while (keyQueueRoom() > 0 && !inputEnded()) host_.waitForInput(kNoDeadline);
+    while (keyQueueRoom() > 0 && !inputEnded()) host_.waitForInput();
     ASSERT_FALSE(inputEnded());
-    host_.waitForInput(kNoDeadline);  // the queue is full: nothing is read, nothing waited for
+    host_.waitForInput();  // the queue is full: nothing is read, nothing waited for
     std::vector<Keystroke> got = takeAll();
     EXPECT_EQ(got.size(), kKeyQueueLimit) << "the queue holds no more than the limit";
     while (static_cast<int>(got.size()) < kKeys) got.push_back(waitForKeystroke());
@@ -105,7 +102,7 @@ TEST_F(ConsoleWaitTest, AResizeEventAsksForARepaint) {
         void repaint(const Screen&) override { ++repaints; }
         int repaints = 0;
     } display;
-    setDisplay(&display);
+    console().display = &display;
     INPUT_RECORD resize{};
     resize.EventType = WINDOW_BUFFER_SIZE_EVENT;
     resize.Event.WindowBufferSizeEvent.dwSize = COORD{100, 30};
