@@ -364,3 +364,55 @@ TEST(Report, AFailedWriteEndsWithStatus3AndAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number after `attribute="` in `element`.
+double attributeOf(const std::string& element, const std::string& attribute) {
+    const std::size_t at = element.find(" " + attribute + "=\"");
+    return at == std::string::npos ? -1e9 : std::stod(element.substr(at + attribute.size() + 3));
+}
+
+// Every curve and mark of a plot lies inside its axes, also where a flow is
+// negative (a re-estimate typed as -50 gpm, or a design flow below 0).
+TEST(Report, ThePlotKeepsEveryFlowInsideItsAxes) {
+    ScratchDir dir;
+    const std::string svg = dir.file("run.svg");
+    const std::string section = " 2.067\r100\r\r\r\r%\r\r\rs\ry\r60\rn\r\r";
+    for (const std::string& flows : {std::string("100\ry\r-50"), std::string("-100\ry\r-50")}) {
+        std::string keys = section;
+        keys.replace(keys.find('%'), 1, flows.substr(0, flows.find('\r')));
+        keys += flows.substr(flows.find('\r') + 1) + "\r";
+        ASSERT_EQ(runHeadless(keys, {"--report", svg}).status, 0);
+        const std::string text = readFile(svg);
+        const std::size_t frameAt = text.rfind("<rect", text.find("fill=\"none\" stroke=\"#000000\""));
+        ASSERT_NE(frameAt, std::string::npos) << text;
+        const std::string frame = text.substr(frameAt, text.find('>', frameAt) - frameAt);
+        const double left = attributeOf(frame, "x"), right = left + attributeOf(frame, "width");
+        int seen = 0;
+        for (std::size_t at = text.find("<path d=\"M"); at != std::string::npos; at = text.find("<path d=\"M", at + 1)) {
+            std::istringstream d(text.substr(at + 10, text.find('"', at + 10) - at - 10));
+            double x = 0, y = 0;
+            char lineTo = 0;
+            while (d >> x >> y) {
+                EXPECT_GE(x, left) << flows;
+                EXPECT_LE(x, right) << flows;
+                ++seen;
+                d >> lineTo;  // the "L" before the next point
+            }
+        }
+        EXPECT_GE(seen, 2 * 18) << "both curves' points";
+        for (const char* mark : {"<circle cx=\"", "<rect x=\""}) {
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+                const std::size_t end = text.find('>', at);
+                const std::string element = text.substr(at, end - at);
+                if (text.compare(end + 1, 7, "<title>") != 0) continue;  // the legend's marks have no title
+                const double x = attributeOf(element, mark[1] == 'c' ? "cx" : "x");
+                EXPECT_GE(x, left - 5) << element;
+                EXPECT_LE(x, right) << element;
+            }
+        }
+    }
+}
+
+}  // namespace
