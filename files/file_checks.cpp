@@ -119,4 +119,3 @@ bool mayWriteRunFile(int fd, std::string_view option, const std::string& path, b
     std::fprintf(stderr, "pipehead: %s %s\n", named.c_str(), refusal);
     return false;
 }
-

@@ -22,27 +22,24 @@
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of(
+// Where the path's last folder separator stands, or npos.
+std::size_t lastSeparator(const std::string& path) {
 #ifdef _WIN32
-        "/\\:"
+    return path.find_last_of("/\\:");
 #else
-        "/"
+    return path.find_last_of('/');
 #endif
-    );
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = lastSeparator(path);
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash + (path[slash] == ':' ? 1 : 0));
 }
 
 std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of(
-#ifdef _WIN32
-        "/\\:"
-#else
-        "/"
-#endif
-    );
+    const std::size_t slash = lastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
