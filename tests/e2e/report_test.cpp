@@ -390,7 +390,8 @@ TEST(Report, ThePlotKeepsEveryFlowInsideItsAxes) {
         const std::string frame = text.substr(frameAt, text.find('>', frameAt) - frameAt);
         const double left = attributeOf(frame, "x"), right = left + attributeOf(frame, "width");
         int seen = 0;
-        for (std::size_t at = text.find("<path d=\"M"); at != std::string::npos; at = text.find("<path d=\"M", at + 1)) {
+        for (std::size_t at = text.find("<path d=\"M"); at != std::string::npos;
+             at = text.find("<path d=\"M", at + 1)) {
             std::istringstream d(text.substr(at + 10, text.find('"', at + 10) - at - 10));
             double x = 0, y = 0;
             char lineTo = 0;
