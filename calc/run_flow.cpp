@@ -99,6 +99,7 @@ void startRun() {
             continue;
         }
         showSystemTotals();
+        reachMoment(RunMoment::kTotalsShown);
         askPumping();
         runNewFlowLoop();
         step(steps::kRestart);

@@ -27,7 +27,8 @@ std::string momentCaption(RunMoment moment) {
     switch (moment) {
         case RunMoment::kSectionComplete: return withSection("More pipe (y/n) ?");
         case RunMoment::kTotalsComplete: return withSection("New gpm (y,n)?");
-        case RunMoment::kSectionStarts: break;
+        case RunMoment::kSectionStarts:
+        case RunMoment::kTotalsShown: break;
     }
     return withSection("section starts");
 }

@@ -10,6 +10,7 @@
 enum class RunMoment {
     kSectionStarts,    // the first entry of a section is about to be asked
     kSectionComplete,  // a section's results stand ("More pipe" is asked next)
+    kTotalsShown,      // the totals stand, before the pumping questions (no snapshot)
     kTotalsComplete,   // the totals, the pumping power and the latest re-estimate ("New gpm" next)
 };
 

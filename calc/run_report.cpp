@@ -219,25 +219,33 @@ bool collectReport(RunReport& report, RunMoment moment, const RunState& r) {
             c.sections.push_back(sectionValues(r, report.friction));
             return true;
         }
-        case RunMoment::kTotalsComplete: {
+        case RunMoment::kTotalsShown: {
             if (report.calculations.empty()) return false;
             ReportCalculation& c = report.calculations.back();
-            if (!c.totalsShown) {
-                c.totalsShown = true;
-                c.totalsRecord = r;
-                add(c.totals, "velocity_head_ft", r.velocityHeadFt, "ft");
-                add(c.totals, "total_head_loss_ft", r.totalHeadLossFt, "ft");
-                add(c.totals, "system_psi", r.systemPsi, "psi");
+            c.totalsShown = true;
+            c.totalsRecord = r;
+            add(c.totals, "velocity_head_ft", r.velocityHeadFt, "ft");
+            add(c.totals, "total_head_loss_ft", r.totalHeadLossFt, "ft");
+            add(c.totals, "system_psi", r.systemPsi, "psi");
+            c.curve = systemCurve(c, report.friction);
+            return true;
+        }
+        case RunMoment::kTotalsComplete: {
+            if (report.calculations.empty() || !report.calculations.back().totalsShown) return false;
+            ReportCalculation& c = report.calculations.back();
+            if (!c.pumpShown) {
+                // The first "New gpm": the pump's answers are in.
+                c.pumpShown = true;
                 c.pump = pumpValues(r);
-            } else {
-                ReportEstimate e;
-                e.gpm = r.newGpm;
-                asideFromTheRun([&] { e.approxHeadFt = formulas::approxHead(r); });
-                add(e.values, "gpm", r.newGpm, "gpm");
-                add(e.values, "approx_head_ft", e.approxHeadFt, "ft");
-                add(e.values, "psi", r.approxPsi, "psi");
-                c.estimates.push_back(std::move(e));
+                return true;
             }
+            ReportEstimate e;
+            e.gpm = r.newGpm;
+            asideFromTheRun([&] { e.approxHeadFt = formulas::approxHead(r); });
+            add(e.values, "gpm", r.newGpm, "gpm");
+            add(e.values, "approx_head_ft", e.approxHeadFt, "ft");
+            add(e.values, "psi", r.approxPsi, "psi");
+            c.estimates.push_back(std::move(e));
             c.curve = systemCurve(c, report.friction);
             return true;
         }

@@ -53,8 +53,9 @@ struct ReportCalculation {
     std::vector<ReportValues> sections;
     bool totalsShown = false;  // then the calculation is complete
     RunState totalsRecord;
-    ReportValues totals;  // velocity_head_ft, total_head_loss_ft, system_psi
-    ReportValues pump;    // empty when the pump efficiency was 0
+    ReportValues totals;     // velocity_head_ft, total_head_loss_ft, system_psi
+    bool pumpShown = false;  // the pumping questions answered
+    ReportValues pump;       // the first value alone when the pump efficiency was 0
     std::vector<ReportEstimate> estimates;
     std::vector<CurvePoint> curve;
 };

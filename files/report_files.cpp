@@ -1,11 +1,17 @@
 #include "files/report_files.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
 #include "calc/run_state.h"
 #include "files/exit_status.h"
+#include "files/file_checks.h"
 #include "files/replace_file.h"
 #include "files/report_formats.h"
 
@@ -31,6 +37,27 @@ bool kindOf(const std::string& path, ReportKind& kind) {
     return true;
 }
 
+// A report renamed onto the file of standard input would replace the keys
+// being read (< FILE), and onto that of standard output would leave the
+// final screen in a file no longer there (> FILE): why, or nullptr. On
+// Windows a file open as either cannot be replaced; that write fails.
+const char* standardFileRefusal(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return nullptr;
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;  // not there yet: no descriptor is open on it
+    const char* why = nullptr;
+    if (isOrdinaryFile(STDIN_FILENO) && sameFile(fd, STDIN_FILENO))
+        why = "it is standard input, where the keys come from";
+    else if (isOrdinaryFile(STDOUT_FILENO) && sameFile(fd, STDOUT_FILENO))
+        why = "it is standard output, where the final screen goes";
+    ::close(fd);
+    return why;
+#endif
+}
+
 bool refuse(const std::string& path, const char* why) {
     std::fprintf(stderr, "pipehead: --report '%s': %s\n", printableName(path).c_str(), why);
     return false;
@@ -43,6 +70,7 @@ void RunReports::writeAll() {
 }
 
 bool RunReports::open(const RunFileNames& names) {
+    files.clear();  // checked twice: before the other files are opened, and after
     std::vector<std::string> seen;
     std::vector<std::pair<std::string, std::string>> others;  // identity, option
     if (!names.record.empty() && names.record != "-")
@@ -59,6 +87,7 @@ bool RunReports::open(const RunFileNames& names) {
             case ReplaceTarget::kCannotCreateIn: reportCannot("write", reportName(path), error); return false;
             case ReplaceTarget::kFine: break;
         }
+        if (const char* why = standardFileRefusal(path)) return refuse(path, why);
         const std::string identity = replaceTargetIdentity(path);
         for (const std::string& s : seen)
             if (s == identity) return refuse(path, "given twice");

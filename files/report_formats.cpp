@@ -137,19 +137,22 @@ constexpr const char* kColours[] = {"#1f4e9c", "#b5442a", "#2c7a3d", "#7a3d8c", 
 struct Frame {
     static constexpr double kWidth = 720, kHeight = 480, kLeft = 80, kRight = 24, kTop = 48, kBottom = 64;
     static constexpr double kPlotW = kWidth - kLeft - kRight, kPlotH = kHeight - kTop - kBottom;
-    double qTop = 1, hTop = 1, hBottom = 0, qStep = 1, hStep = 1;
-    double xAt(double q) const { return kLeft + q / qTop * kPlotW; }
+    double qTop = 1, qBottom = 0, hTop = 1, hBottom = 0, qStep = 1, hStep = 1;
+    double xAt(double q) const { return kLeft + (q - qBottom) / (qTop - qBottom) * kPlotW; }
     double yAt(double h) const { return kTop + (hTop - h) / (hTop - hBottom) * kPlotH; }
     std::string x(double q) const { return fixed(xAt(q)); }
     std::string y(double h) const { return fixed(yAt(h)); }
 };
 
 Frame frameOf(const RunReport& report) {
-    double maxQ = 0, maxH = 0, minH = 0;
+    // Both axes take in 0; a flow below it (a re-estimate typed as -50) widens
+    // them to the left, as a head below 0 does downwards.
+    double maxQ = 0, minQ = 0, maxH = 0, minH = 0;
     for (const ReportCalculation& c : report.calculations) {
         for (const CurvePoint& p : c.curve) {
             if (p.fault) continue;
             maxQ = std::fmax(maxQ, double(p.gpm));
+            minQ = std::fmin(minQ, double(p.gpm));
             for (double h : {double(p.headFt), double(p.approxHeadFt)}) {
                 maxH = std::fmax(maxH, h);
                 minH = std::fmin(minH, h);
@@ -157,9 +160,10 @@ Frame frameOf(const RunReport& report) {
         }
     }
     Frame f;
-    f.qStep = tickStep(maxQ, 8);
+    f.qStep = tickStep(maxQ - minQ, 8);
     f.hStep = tickStep(maxH - minH, 6);
     f.qTop = std::fmax(f.qStep, std::ceil(maxQ / f.qStep) * f.qStep);
+    f.qBottom = std::floor(minQ / f.qStep) * f.qStep;
     f.hTop = std::fmax(f.hStep, std::ceil(maxH / f.hStep) * f.hStep);
     f.hBottom = std::floor(minH / f.hStep) * f.hStep;
     return f;
@@ -169,13 +173,13 @@ void putAxes(std::string& s, const Frame& f) {
     const std::string left = fixed(Frame::kLeft), right = fixed(Frame::kLeft + Frame::kPlotW), top = fixed(Frame::kTop),
                       bottom = fixed(Frame::kTop + Frame::kPlotH);
     s += "<g stroke=\"#d0d0d0\" stroke-width=\"1\">\n";
-    for (double q = 0; q <= f.qTop + f.qStep / 2; q += f.qStep)
+    for (double q = f.qBottom; q <= f.qTop + f.qStep / 2; q += f.qStep)
         put(s, {"<line x1=\"", f.x(q), "\" y1=\"", top, "\" x2=\"", f.x(q), "\" y2=\"", bottom, "\"/>\n"});
     for (double h = f.hBottom; h <= f.hTop + f.hStep / 2; h += f.hStep)
         put(s, {"<line x1=\"", left, "\" y1=\"", f.y(h), "\" x2=\"", right, "\" y2=\"", f.y(h), "\"/>\n"});
     s += "</g>\n<g fill=\"#000000\">\n";
     const std::string below = fixed(Frame::kTop + Frame::kPlotH + 18), leftOf = fixed(Frame::kLeft - 8);
-    for (double q = 0; q <= f.qTop + f.qStep / 2; q += f.qStep)
+    for (double q = f.qBottom; q <= f.qTop + f.qStep / 2; q += f.qStep)
         put(s,
             {"<text x=\"", f.x(q), "\" y=\"", below, "\" text-anchor=\"middle\">", tickLabel(q, f.qStep), "</text>\n"});
     for (double h = f.hBottom; h <= f.hTop + f.hStep / 2; h += f.hStep)
@@ -213,6 +217,9 @@ void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, 
                 "\" stroke-width=\"2\"><title>re-estimate: ", e.values[0].value, " gpm, ", e.values[1].value,
                 " ft</title></rect>\n"});
     }
+    // The legend's texts have room at 12 px in a wide sans-serif (about
+    // 0.6 em a character, as DejaVu Sans): nothing on their row starts
+    // before they end, and the white box under them reaches past them.
     const std::string lx = fixed(Frame::kLeft + 12), lx2 = fixed(Frame::kLeft + 40), tx = fixed(Frame::kLeft + 46);
     const std::string y1 = fixed(legendY), y2 = fixed(legendY + 16), y3 = fixed(legendY + 32);
     put(s, {"<g font-size=\"12\" fill=\"#000000\">\n<rect x=\"",
@@ -250,7 +257,7 @@ void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, 
             tx,
             "\" y=\"",
             fixed(legendY + 20),
-            "\">quick estimate (friction and equipment by flow squared)</text>\n<circle cx=\"",
+            "\">quick estimate (scaled by flow squared)</text>\n<circle cx=\"",
             fixed(Frame::kLeft + 26),
             "\" cy=\"",
             y3,
@@ -261,13 +268,13 @@ void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, 
             "\" y=\"",
             fixed(legendY + 36),
             "\">design point</text>\n<rect x=\"",
-            fixed(Frame::kLeft + 120),
+            fixed(Frame::kLeft + 146),
             "\" y=\"",
             fixed(legendY + 27.5),
             "\" width=\"9\" height=\"9\" fill=\"#ffffff\" stroke=\"",
             colour,
             "\" stroke-width=\"2\"/><text x=\"",
-            fixed(Frame::kLeft + 134),
+            fixed(Frame::kLeft + 160),
             "\" y=\"",
             fixed(legendY + 36),
             "\">re-estimate</text>\n</g>\n"});
@@ -299,7 +306,7 @@ std::string reportJson(const RunReport& report) {
         else
             out += "null";
         put(out, {",\n", in, "\"pump\": "});
-        if (c.totalsShown)
+        if (c.pumpShown)
             putJsonObject(out, c.pump, in);
         else
             out += "null";

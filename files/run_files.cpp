@@ -52,6 +52,11 @@ private:
 
 bool RunFiles::open(const RunFileNames& names, bool interactive) {
     const StandInsForClosedDescriptors standIns;
+    // The reports are checked before the saved answers' file is opened,
+    // which empties it: a report refused for naming that file leaves it as
+    // it was. They are checked again once the files exist, since a file
+    // that was missing (a link to none) is only then told by its identity.
+    if (!names.reports.empty() && !reports_.open(names)) return false;
     if (!names.record.empty() && !recording_.open(names.record, interactive)) return false;
     if (!answers_.open(names.answers, names.saveAnswers, recording_.descriptor(), names.record, interactive))
         return false;

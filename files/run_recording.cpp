@@ -41,7 +41,9 @@ void RunRecording::start(FrictionLaw law) {
 }
 
 void RunRecording::momentReached(RunMoment moment) {
-    if (record_ && moment != RunMoment::kSectionStarts) pendingCaption_ = momentCaption(moment);
+    // The record's snapshots are taken at a section's end and at "New gpm".
+    if (record_ && moment != RunMoment::kSectionStarts && moment != RunMoment::kTotalsShown)
+        pendingCaption_ = momentCaption(moment);
 }
 
 void RunRecording::questionAsked(std::string_view, const Screen& screen) {

@@ -271,6 +271,33 @@ TEST(Report, IsWrittenAtEachMomentAndSaysHowTheRunEnded) {
     EXPECT_NE(readFile(json).find("\"ended\": \"error report 11\""), std::string::npos);
 }
 
+// The totals are on the screen before the pumping questions: a run ended
+// there (F10 at "Pump efficiency", or a motor efficiency of 0, error 11)
+// has a complete calculation with its totals and curve, and no pump.
+TEST(Report, TheTotalsShownBeforeThePumpAreComplete) {
+    ScratchDir dir;
+    const std::string csv = dir.file("run.csv");
+    const std::string section = " " + std::string(kWorkedFirstSection) + "n\r";
+    for (const std::string& end : {kF10 + "\r", std::string("0.8\r0\r")}) {
+        const ProgramRun run = runHeadless(section + end, {"--report", csv});
+        ASSERT_NE(run.out.find("System delta (psi)="), std::string::npos) << run.out;
+        std::string header;
+        const std::vector<Row> rows = csvRows(readFile(csv), header);
+        const auto totals = reported(rows, "totals", "");
+        EXPECT_EQ(totals.size(), 3u) << "status " << run.status;
+        EXPECT_EQ(totals.count("total_head_loss_ft"), 1u);
+        EXPECT_EQ(reported(rows, "pump", "").size(), 0u);
+        std::size_t curve = 0;
+        for (const Row& r : rows) curve += r.kind == "curve" && r.name == "head_ft";
+        EXPECT_EQ(curve, 18u) << "0 to 1.5 times the flow in 16 steps, and the design flow";
+    }
+    const std::string json = dir.file("run.json");
+    ASSERT_EQ(runHeadless(section + kF10 + "\r", {"--report", json}).status, 0);
+    const std::string text = readFile(json);
+    EXPECT_NE(text.find("\"complete\": true"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"pump\": null"), std::string::npos) << text;
+}
+
 struct BadReport {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the scratch folder
@@ -285,6 +312,7 @@ TEST_P(BadReports, AreRefusedWithStatus2BeforeAnythingIsDrawn) {
     ::mkfifo((folder + "fifo.json").c_str(), 0600);
     writeFile(folder + "run.txt", "");
     writeFile(folder + "ans.json", "");
+    writeFile(folder + "kept.svg", "kept\n");
     ::mkdir((folder + "dir.svg").c_str(), 0700);
     ::symlink("/dev/null", (folder + "null.csv").c_str());
     std::vector<std::string> args;
@@ -296,6 +324,7 @@ TEST_P(BadReports, AreRefusedWithStatus2BeforeAnythingIsDrawn) {
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(folder + "kept.svg"), "kept\n") << "a refused run leaves the files as they were";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,7 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReport{"AlsoTheRecord", {"--record", "@r.csv", "--report", "@r.csv"}, "--record"},
                       BadReport{"AlsoTheAnswers", {"--answers", "@ans.json", "--report", "@ans.json"}, "--answers"},
                       BadReport{
-                          "AlsoTheSavedAnswers", {"--save-answers", "@s.svg", "--report", "@s.svg"}, "--save-answers"}),
+                          "AlsoTheSavedAnswers", {"--save-answers", "@s.svg", "--report", "@s.svg"}, "--save-answers"},
+                      BadReport{"AlsoTheSavedAnswersThatExist",
+                                {"--save-answers", "@kept.svg", "--report", "@kept.svg"},
+                                "--save-answers"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails (past the file-size limit here) lets the run go on;
@@ -329,6 +361,59 @@ TEST(Report, AFailedWriteEndsWithStatus3AndAMessage) {
     struct stat st {};
     EXPECT_TRUE(::stat(json.c_str(), &st) != 0 || st.st_size <= 2000);
     EXPECT_EQ(::access((dir.file("") + ".run.json.XXXXXX").c_str(), F_OK), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The number after `attribute="` in `element`.
+double attributeOf(const std::string& element, const std::string& attribute) {
+    const std::size_t at = element.find(" " + attribute + "=\"");
+    return at == std::string::npos ? -1e9 : std::stod(element.substr(at + attribute.size() + 3));
+}
+
+// Every curve and mark of a plot lies inside its axes, also where a flow is
+// negative (a re-estimate typed as -50 gpm, or a design flow below 0).
+TEST(Report, ThePlotKeepsEveryFlowInsideItsAxes) {
+    ScratchDir dir;
+    const std::string svg = dir.file("run.svg");
+    const std::string section = " 2.067\r100\r\r\r\r%\r\r\rs\ry\r60\rn\r\r";
+    for (const std::string& flows : {std::string("100\ry\r-50"), std::string("-100\ry\r-50")}) {
+        std::string keys = section;
+        keys.replace(keys.find('%'), 1, flows.substr(0, flows.find('\r')));
+        keys += flows.substr(flows.find('\r') + 1) + "\r";
+        ASSERT_EQ(runHeadless(keys, {"--report", svg}).status, 0);
+        const std::string text = readFile(svg);
+        const std::size_t frameAt = text.rfind("<rect", text.find("fill=\"none\" stroke=\"#000000\""));
+        ASSERT_NE(frameAt, std::string::npos) << text;
+        const std::string frame = text.substr(frameAt, text.find('>', frameAt) - frameAt);
+        const double left = attributeOf(frame, "x"), right = left + attributeOf(frame, "width");
+        int seen = 0;
+        for (std::size_t at = text.find("<path d=\"M"); at != std::string::npos;
+             at = text.find("<path d=\"M", at + 1)) {
+            std::istringstream d(text.substr(at + 10, text.find('"', at + 10) - at - 10));
+            double x = 0, y = 0;
+            char lineTo = 0;
+            while (d >> x >> y) {
+                EXPECT_GE(x, left) << flows;
+                EXPECT_LE(x, right) << flows;
+                ++seen;
+                d >> lineTo;  // the "L" before the next point
+            }
+        }
+        EXPECT_GE(seen, 2 * 18) << "both curves' points";
+        for (const char* mark : {"<circle cx=\"", "<rect x=\""}) {
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+                const std::size_t end = text.find('>', at);
+                const std::string element = text.substr(at, end - at);
+                if (text.compare(end + 1, 7, "<title>") != 0) continue;  // the legend's marks have no title
+                const double x = attributeOf(element, mark[1] == 'c' ? "cx" : "x");
+                EXPECT_GE(x, left - 5) << element;
+                EXPECT_LE(x, right) << element;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The files a run writes (--record, --save-answers) are never the files it
+// The files a run writes (--record, --save-answers, --report) are never the files it
 // reads its keys from or writes its final screen to, nor the terminal it
 // draws on: each such name is refused with status 2 before anything is
 // written, and the file is left as it was. A pipe and the null device lose
@@ -20,7 +20,7 @@ constexpr const char* kKeys = " 2.067\r100\r";
 // (> FILE, which the shell has emptied before the program starts).
 TEST(RunFiles, AreRefusedAsTheFileOfStandardInputOrOutput) {
     ScratchDir dir;
-    const std::string file = dir.file("f.txt"), link = dir.file("link.txt"), other = dir.file("other.txt");
+    const std::string file = dir.file("f.txt"), link = dir.file("link.json"), other = dir.file("other.txt");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -58,6 +58,18 @@ TEST(RunFiles, AreRefusedAsTheFileOfStandardInputOrOutput) {
          false,
          true,
          "pipehead: --record '/dev/stdout' is standard output, where the final screen goes\n"},
+        // A report renamed onto the file would replace the keys, or leave
+        // the final screen in a file no longer there.
+        {"--report LINK < F",
+         {"--report", link},
+         true,
+         false,
+         "pipehead: --report '" + link + "': it is standard input, where the keys come from\n"},
+        {"--report LINK > F",
+         {"--report", link},
+         false,
+         true,
+         "pipehead: --report '" + link + "': it is standard output, where the final screen goes\n"},
         // The record would add its snapshots to the answers, which would
         // no longer fit at their next replay.
         {"--answers F --record F",

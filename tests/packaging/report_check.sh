@@ -105,6 +105,27 @@ if not any(e.tag == ns + "circle" for e in everything):
     fail("no design point")
 if not any(e.tag == ns + "rect" and "re-estimate" in "".join(e.itertext()) for e in everything):
     fail("no re-estimate marked")
+# The legend legible: a text at 0.6 em a character (DejaVu Sans, the
+# widest common sans-serif) neither runs into a mark on its row nor past
+# the white box behind it.
+for g in svg.iter(ns + "g"):
+    boxes = [e for e in g if e.tag == ns + "rect" and e.get("fill-opacity")]
+    if not boxes:
+        continue
+    box_right = float(boxes[0].get("x")) + float(boxes[0].get("width"))
+    size = float(g.get("font-size"))
+    for t in g.iter(ns + "text"):
+        x, y = float(t.get("x")), float(t.get("y"))
+        right = x + 0.6 * size * len(t.text)
+        if right > box_right:
+            fail("the legend's %r runs past its box (%.0f > %.0f)" % (t.text, right, box_right))
+        for m in g:
+            if m.tag not in (ns + "rect", ns + "circle") or m is boxes[0]:
+                continue
+            left = float(m.get("x")) if m.tag == ns + "rect" else float(m.get("cx")) - float(m.get("r"))
+            middle = float(m.get("y")) + 4.5 if m.tag == ns + "rect" else float(m.get("cy"))
+            if x < left < right and abs(middle - (y - 4)) < 8:
+                fail("the legend's %r runs into a mark at x %.0f" % (t.text, left))
 PY
 
 if [ "${PIPEHEAD_WRITE_DOCS:-}" = 1 ]; then
