@@ -253,9 +253,11 @@ bool collectReport(RunReport& report, RunMoment moment, const RunState& r) {
     return false;
 }
 
-void endReport(RunReport& report, int status, bool inputEnded) {
+void endReport(RunReport& report, int status, bool inputEnded, bool byBreak) {
     if (status != 0)
         report.ended = "error report " + std::to_string(status);
+    else if (inputEnded)
+        report.ended = "end of input";
     else
-        report.ended = inputEnded ? "end of input" : "F10 or Ctrl+Break";
+        report.ended = byBreak ? "Ctrl+Break" : "F10";
 }

@@ -70,8 +70,9 @@ struct RunReport {
 // a section's end, the totals and each re-estimate. True when the report
 // changed.
 bool collectReport(RunReport& report, RunMoment moment, const RunState& record);
-// The end of the run with `status` (as endCaption has it).
-void endReport(RunReport& report, int status, bool inputEnded);
+// The end of the run with `status` (as endCaption has it); `byBreak` when
+// a Ctrl+Break ended it, else F10 did (or the input's end, or an error).
+void endReport(RunReport& report, int status, bool inputEnded, bool byBreak);
 
 // The system curve of a calculation with totals: the flows 0 to 1.5 times
 // the design flow in 16 equal steps, the design flow and every

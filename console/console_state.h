@@ -72,6 +72,7 @@ public:
     // Also set from outside the calculator's thread: the Windows console's
     // control handler, through requestBreak().
     std::atomic<bool> breakRequest{false};
+    bool breakHonoured = false;  // the program ended at a Ctrl+Break
     bool intercepting = true;
 
     // --- the wait (console/input_wait.h) ---

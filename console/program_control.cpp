@@ -60,6 +60,7 @@ void honourBreakRequest() {
     discardQueuedKeystrokes();
     discardSuppliedKeystrokes();
     console().oneKey.reset();
+    console().breakHonoured = true;
     endProgram();
 }
 

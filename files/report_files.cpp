@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/run_state.h"
+#include "console/console_state.h"
 #include "files/exit_status.h"
 #include "files/file_checks.h"
 #include "files/replace_file.h"
@@ -120,7 +121,7 @@ void RunReports::momentReached(RunMoment moment) {
 
 void RunReports::programEnds(int status, bool inputEnded, const Screen&) {
     if (!wanted()) return;
-    endReport(report, status, inputEnded);
+    endReport(report, status, inputEnded, console().breakHonoured);
     writeAll();
     if (changed) changed(report);
 }

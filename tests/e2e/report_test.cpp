@@ -269,6 +269,13 @@ TEST(Report, IsWrittenAtEachMomentAndSaysHowTheRunEnded) {
     const ProgramRun error = runHeadless(" 0\r100\r\r\r\r100\r\r\rs\r", {"--report", json});
     EXPECT_EQ(error.status, 11);
     EXPECT_NE(readFile(json).find("\"ended\": \"error report 11\""), std::string::npos);
+    // The two keys that end a run are told apart, as the record does not.
+    const std::string started = " " + std::string(kWorkedFirstSection) + "y\r";
+    for (const auto& [keys, ended] : {std::pair{started + kF10 + "4.026\r", "F10"},
+                                      std::pair{started + "4.0" + std::string(xterm::kCtrlBreak), "Ctrl+Break"}}) {
+        ASSERT_EQ(runHeadless(keys, {"--report", json}).status, 0);
+        EXPECT_NE(readFile(json).find("\"ended\": \"" + std::string(ended) + "\""), std::string::npos) << ended;
+    }
 }
 
 // The totals are on the screen before the pumping questions: a run ended
