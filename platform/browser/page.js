@@ -340,8 +340,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // one without a key taken since), and at the run's moments (page.moment,
   // which the program calls as each is reached) the results a person reads
   // then: a section's once they are complete (the values the input column
-  // works out, then the output column, rows 4 to 12); the totals and the
-  // pumping power (the right half of rows 13 to 21), then each re-estimate
+  // works out, then the output column, rows 4 to 12); the totals (the right
+  // half of rows 13 to 15), the pumping power (to row 21), each re-estimate
   // (rows 22 and 23); at the end, an error report's text, what its number
   // means, and every cause the user's guide lists for the report
   // (guideReports, made from the guide by the build). Each is told once, in
@@ -349,11 +349,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // or a paste's pile up until then, and only the last TOLD_MOST lines of
   // them are told.
   var TOLD_MOST = 200;
-  var MOMENT_SECTION_STARTS = 0, MOMENT_SECTION_COMPLETE = 1;
+  var MOMENT_SECTION_STARTS = 0, MOMENT_SECTION_COMPLETE = 1, MOMENT_TOTALS_SHOWN = 2;
   // What waits to be told: texts, and the screens of moments ({cells, rows
   // of the right half to tell}), made into texts only when told.
   var toTell = [];
-  var powerTold = false;  // the totals and the pumping power of this calculation
+  var powerTold = false;  // the pumping power of this calculation
   var plainGlyphs = [];   // the text of each character code
 
   function tell(text) {
@@ -368,10 +368,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
     var shot = { cells: HEAPU8.slice(ptr, ptr + ROWS * COLS * 2), left: false, from: 3, to: 12 };
     if (kind === MOMENT_SECTION_COMPLETE) shot.left = true;
-    else {
-      // The totals: the first time in a calculation with the pumping power
-      // (rows 13 to 21), then the re-estimate (rows 22 and 23).
-      shot.from = powerTold ? 21 : 12;
+    else if (kind === MOMENT_TOTALS_SHOWN) {
+      shot.from = 12;  // the totals, rows 13 to 15
+      shot.to = 15;
+    } else {
+      // Then the first time in a calculation the pumping power (rows 16 to
+      // 21), each time after that the re-estimate (rows 22 and 23).
+      shot.from = powerTold ? 21 : 15;
       shot.to = powerTold ? 23 : 21;
       powerTold = true;
     }

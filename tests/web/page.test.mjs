@@ -651,10 +651,8 @@ const WORKED_TOLD = {
     'K piping= 16.47772', 'Section K= 18.1075', 'Velocity (ft/sec)= 2.51717', 'Piping head loss (ft)= 1.785103',
     'Section Head Loss (ft)=  36.7851',
   ],
-  totalsAndPower: [
-    'Velocity head (ft)=-1.317643', 'Total head loss (ft)= 54.60888', 'System delta (psi)= 23.66783',
-    'Horsepower= 1.870183', 'Kw load= 1.395156',
-  ],
+  totals: ['Velocity head (ft)=-1.317643', 'Total head loss (ft)= 54.60888', 'System delta (psi)= 23.66783'],
+  power: ['Horsepower= 1.870183', 'Kw load= 1.395156'],
   reEstimate: ['Approx head loss= 91.61998', 'System delta (psi)= 39.70868'],
 };
 
@@ -677,7 +675,8 @@ test('read aloud: the worked run\'s results, totals, power and re-estimate, once
   assert.deepEqual(results, [
     { lines: WORKED_TOLD.firstSection, then: 'More pipe (y/n) ?' },
     { lines: WORKED_TOLD.secondSection, then: 'More pipe (y/n) ?' },
-    { lines: WORKED_TOLD.totalsAndPower, then: 'New gpm (y,n)?' },
+    { lines: WORKED_TOLD.totals, then: 'Pump efficiency %=?' },
+    { lines: WORKED_TOLD.power, then: 'New gpm (y,n)?' },
     { lines: WORKED_TOLD.reEstimate, then: 'New gpm (y,n)?' },
   ]);
   // Every question asked, in order: the entries of a list each time.
