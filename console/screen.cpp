@@ -36,12 +36,6 @@ void putChar(std::uint8_t ch, bool more) {
 
 }  // namespace
 
-std::string_view Screen::rowChars(int r, char (&buf)[kScreenCols + 1]) const {
-    for (int c = 1; c <= kScreenCols; ++c) buf[c - 1] = static_cast<char>(at(r, c).ch);
-    buf[kScreenCols] = '\0';
-    return std::string_view(buf, kScreenCols);
-}
-
 void screenScroll() {
     Screen& s = theScreen();
     std::memmove(&s.cells[0], &s.cells[1], sizeof(s.cells[0]) * (kScreenRows - 1));

@@ -35,8 +35,6 @@ struct Screen {
     std::uint32_t clearCount = 0;
 
     const ScreenCell& at(int r, int c) const { return cells[r - 1][c - 1]; }
-    // The characters of a row as text (for tests and headless output).
-    std::string_view rowChars(int r, char (&buf)[kScreenCols + 1]) const;
 };
 
 // Model operations on the current console's screen (console_state.h: no
