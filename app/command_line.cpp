@@ -19,21 +19,30 @@ bool isOption(std::string_view arg, std::string_view name) {
     return arg == name || (arg.rfind(name, 0) == 0 && arg.size() > name.size() && arg[name.size()] == '=');
 }
 
-// The file's name into `line`, `i` past it.
-bool takeFileOption(const FileOption& option, int argc, char** argv, int& i, CommandLine& line) {
+// The value of the option `name` at argv[i], given as OPTION VALUE or
+// OPTION=VALUE, into `value`, `i` past it; when the command line ends first,
+// a message that the option needs `what`.
+bool takeValue(std::string_view name, const char* what, int argc, char** argv, int& i, std::string_view& value) {
     const std::string_view arg = argv[i];
-    const std::string name(option.name);
-    std::string_view path;
-    if (arg.size() > option.name.size()) {
-        path = arg.substr(option.name.size() + 1);
+    if (arg.size() > name.size()) {
+        value = arg.substr(name.size() + 1);
     } else if (i + 1 < argc) {
-        path = argv[++i];
+        value = argv[++i];
     } else {
-        std::fprintf(stderr, "pipehead: %s needs a file name (try pipehead --help)\n", name.c_str());
+        const std::string shown(name);
+        std::fprintf(stderr, "pipehead: %s needs %s (try pipehead --help)\n", shown.c_str(), what);
         return false;
     }
+    return true;
+}
+
+// The file's name into `line`, `i` past it.
+bool takeFileOption(const FileOption& option, int argc, char** argv, int& i, CommandLine& line) {
+    std::string_view path;
+    if (!takeValue(option.name, "a file name", argc, argv, i, path)) return false;
     std::string& kept = line.*option.path;
     if (path.empty() || !kept.empty()) {
+        const std::string name(option.name);
         std::fprintf(stderr, "pipehead: %s takes one file name, given once (try pipehead --help)\n", name.c_str());
         return false;
     }
@@ -43,17 +52,8 @@ bool takeFileOption(const FileOption& option, int argc, char** argv, int& i, Com
 
 // --friction's value into `line`, `i` past it.
 bool takeFriction(int argc, char** argv, int& i, CommandLine& line, bool& given) {
-    constexpr std::string_view kName = "--friction";
-    const std::string_view arg = argv[i];
     std::string_view value;
-    if (arg.size() > kName.size()) {
-        value = arg.substr(kName.size() + 1);
-    } else if (i + 1 < argc) {
-        value = argv[++i];
-    } else {
-        std::fprintf(stderr, "pipehead: --friction needs a law, one-pass or colebrook (try pipehead --help)\n");
-        return false;
-    }
+    if (!takeValue("--friction", "a law, one-pass or colebrook", argc, argv, i, value)) return false;
     if (given) {
         std::fprintf(stderr, "pipehead: --friction is given once (try pipehead --help)\n");
         return false;
@@ -73,17 +73,8 @@ bool takeFriction(int argc, char** argv, int& i, CommandLine& line, bool& given)
 
 // --report's file into `line`, `i` past it (the option may be repeated).
 bool takeReport(int argc, char** argv, int& i, CommandLine& line) {
-    constexpr std::string_view kName = "--report";
-    const std::string_view arg = argv[i];
     std::string_view path;
-    if (arg.size() > kName.size()) {
-        path = arg.substr(kName.size() + 1);
-    } else if (i + 1 < argc) {
-        path = argv[++i];
-    } else {
-        std::fprintf(stderr, "pipehead: --report needs a file name (try pipehead --help)\n");
-        return false;
-    }
+    if (!takeValue("--report", "a file name", argc, argv, i, path)) return false;
     if (path.empty()) {
         std::fprintf(stderr, "pipehead: --report needs a file name (try pipehead --help)\n");
         return false;
