@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "calc/friction_law.h"
+#include "files/append_file.h"
 #include "files/exit_status.h"
 #include "files/file_checks.h"
 #include "platform/renderer.h"
@@ -20,7 +21,7 @@ bool RunRecording::open(const std::string& path, bool interactive) {
         recordFd_ = STDOUT_FILENO;
         return true;
     }
-    recordFd_ = SnapshotFile::open(path);
+    recordFd_ = AppendFile::open(path);
     if (recordFd_ < 0) {
         reportCannot("open", "the record '" + printableName(recordPath_) + "'", errno);
         return false;

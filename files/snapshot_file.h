@@ -29,11 +29,6 @@
 
 class SnapshotFile {
 public:
-    // Opens `path` for appending, creating an ordinary file (mode 0666 less
-    // the umask) when there is none; never truncates. The descriptor, or -1
-    // with errno set.
-    static int open(const std::string& path) { return AppendFile::open(path); }
-
     // Writes into `fd`, the glyphs as the headless mode shows them (UTF-8
     // or "?"). The destructor closes `fd` unless it is a standard descriptor.
     SnapshotFile(int fd, bool utf8);
