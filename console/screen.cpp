@@ -34,6 +34,13 @@ void putChar(std::uint8_t ch, bool more) {
     }
 }
 
+// Pays the scroll that putChar left owing.
+void payOwedScroll(Screen& s) {
+    if (!s.wrapPending) return;
+    screenScroll();
+    s.wrapPending = false;
+}
+
 }  // namespace
 
 void screenScroll() {
@@ -46,19 +53,13 @@ void screenScroll() {
 void screenWriteRun(std::string_view run) {
     if (run.empty()) return;
     Screen& s = theScreen();
-    if (s.wrapPending) {
-        screenScroll();
-        s.wrapPending = false;
-    }
+    payOwedScroll(s);
     for (std::size_t i = 0; i < run.size(); ++i) putChar(static_cast<std::uint8_t>(run[i]), i + 1 < run.size());
 }
 
 void screenLineEnd() {
     Screen& s = theScreen();
-    if (s.wrapPending) {
-        screenScroll();
-        s.wrapPending = false;
-    }
+    payOwedScroll(s);
     s.col = 1;
     if (s.row < kScreenRows)
         ++s.row;
