@@ -120,13 +120,18 @@ inline void show(int row, int column, std::string_view t) {
     lineEnd();
 }
 
-// A result line: the label, the number straight after it (its first
-// character is the sign position), the line end.
-inline void show(int row, int column, std::string_view label, numeric::Ext value, Digits digits = Digits::kSingle) {
-    moveTo(row, column);
+// A result line where the cursor stands: the label, the number straight
+// after it (its first character is the sign position), the line end.
+inline void showHere(std::string_view label, numeric::Ext value, Digits digits = Digits::kSingle) {
     text(label);
     number(value, digits);
     lineEnd();
+}
+
+// The same at (row, column).
+inline void show(int row, int column, std::string_view label, numeric::Ext value, Digits digits = Digits::kSingle) {
+    moveTo(row, column);
+    showHere(label, value, digits);
 }
 
 // Result lines at column 40. Each first blanks columns 40 to 80 of its row,
@@ -144,13 +149,6 @@ inline void showResult(int row, std::string_view t) {
 inline void showResult(int row, std::string_view label, numeric::Ext value, Digits digits = Digits::kSingle) {
     wipeResult(row);
     show(row, kResultColumn, label, value, digits);
-}
-
-// A result line written where the cursor stands.
-inline void showHere(std::string_view label, numeric::Ext value) {
-    text(label);
-    number(value);
-    lineEnd();
 }
 
 // A number alone at (row, column), then the line end.
