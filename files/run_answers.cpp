@@ -36,6 +36,12 @@ void reportFileError(std::string_view verb, std::string_view what, const std::st
     reportCannot(verb, std::string(what) + " '" + printableName(path) + "'", error);
 }
 
+// Two options that name one file.
+void reportSameFile(const char* option, const std::string& path, const char* other, const std::string& otherPath) {
+    std::fprintf(stderr, "pipehead: %s '%s' and %s '%s' are the same file\n", option, printableName(path).c_str(),
+                 other, printableName(otherPath).c_str());
+}
+
 enum class ReadEnd { kWhole, kFailed, kTooLarge };
 
 // The whole of the file open as `fd`, up to `most` bytes: kTooLarge past
@@ -123,13 +129,11 @@ bool RunAnswers::openSave(int replayFd, int recordFd, const std::string& recordP
         return false;
     }
     if (replayFd >= 0 && sameFile(replayFd, saveFd)) {
-        std::fprintf(stderr, "pipehead: --answers '%s' and --save-answers '%s' are the same file\n",
-                     printableName(replayPath).c_str(), printableName(savePath).c_str());
+        reportSameFile("--answers", replayPath, "--save-answers", savePath);
         return false;
     }
     if (recordFd >= 0 && isOrdinaryFile(saveFd) && sameFile(recordFd, saveFd)) {
-        std::fprintf(stderr, "pipehead: --record '%s' and --save-answers '%s' are the same file\n",
-                     printableName(recordPath).c_str(), printableName(savePath).c_str());
+        reportSameFile("--record", recordPath, "--save-answers", savePath);
         return false;
     }
     if (!mayWriteRunFile(saveFd, "--save-answers", savePath, interactive)) return false;
@@ -170,8 +174,7 @@ bool RunAnswers::open(const std::string& replayFile, const std::string& saveFile
     // longer fit at their next replay.
     if (opened && replayFd >= 0 && recordFd >= 0 && (isOrdinaryFile(recordFd) || isTerminal(recordFd)) &&
         sameFile(replayFd, recordFd)) {
-        std::fprintf(stderr, "pipehead: --answers '%s' and --record '%s' are the same file\n",
-                     printableName(replayPath).c_str(), printableName(recordPath).c_str());
+        reportSameFile("--answers", replayPath, "--record", recordPath);
         opened = false;
     }
     if (opened && !savePath.empty()) opened = openSave(replayFd, recordFd, recordPath, interactive);
