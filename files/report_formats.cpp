@@ -154,9 +154,12 @@ struct Frame {
 };
 
 Frame frameOf(const RunReport& report) {
-    // Both axes take in 0; a flow below it (a re-estimate typed as -50) widens
-    // them to the left, as a head below 0 does downwards.
-    double maxQ = 0, minQ = 0, maxH = 0, minH = 0;
+    // The flow axis takes in 0; a flow below it (a re-estimate typed as -50)
+    // widens it to the left. The head axis is the data's range on round
+    // ticks, taking in 0 only where the heads span it or come within their
+    // own span of it: a run 200 ft down is drawn from -240 to -140, not
+    // flattened against a 0 far above it.
+    double maxQ = 0, minQ = 0, maxH = -HUGE_VAL, minH = HUGE_VAL;
     for (const ReportCalculation& c : report.calculations) {
         for (const CurvePoint& p : c.curve) {
             if (p.fault) continue;
@@ -168,13 +171,16 @@ Frame frameOf(const RunReport& report) {
             }
         }
     }
+    if (minH > maxH) minH = maxH = 0;  // nothing drawn
+    if (minH > 0 && minH <= maxH - minH) minH = 0;
+    if (maxH < 0 && -maxH <= maxH - minH) maxH = 0;
     Frame f;
     f.qStep = tickStep(maxQ - minQ, 8);
-    f.hStep = tickStep(maxH - minH, 6);
+    f.hStep = tickStep(maxH > minH ? maxH - minH : std::fmax(std::fabs(maxH), 1), 6);
     f.qTop = std::fmax(f.qStep, std::ceil(maxQ / f.qStep) * f.qStep);
     f.qBottom = std::floor(minQ / f.qStep) * f.qStep;
-    f.hTop = std::fmax(f.hStep, std::ceil(maxH / f.hStep) * f.hStep);
     f.hBottom = std::floor(minH / f.hStep) * f.hStep;
+    f.hTop = std::fmax(f.hBottom + f.hStep, std::ceil(maxH / f.hStep) * f.hStep);
     return f;
 }
 
