@@ -132,11 +132,20 @@ std::string tickLabel(double v, double step) {
     return fixed(v, decimals);
 }
 
-constexpr const char* kColours[] = {"#1f4e9c", "#b5442a", "#2c7a3d", "#7a3d8c", "#8c6d1f"};
+// Eight colours apart on screen and on paper; a ninth calculation takes the
+// first again (the legend still names each by its design flow).
+std::string colourOf(int n) {
+    static constexpr const char* kColours[] = {"#1f4e9c", "#b5442a", "#2c7a3d", "#7a3d8c",
+                                               "#8c6d1f", "#0f7f86", "#c2185b", "#555555"};
+    return kColours[(n - 1) % 8];
+}
 
 struct Frame {
     static constexpr double kWidth = 720, kHeight = 480, kLeft = 80, kRight = 24, kTop = 48, kBottom = 64;
     static constexpr double kPlotW = kWidth - kLeft - kRight, kPlotH = kHeight - kTop - kBottom;
+    // The legend's rows start below the flow axis's title; the picture grows
+    // down to hold them all.
+    static constexpr double kLegendTop = kHeight + 14, kLegendRow = 18;
     double qTop = 1, qBottom = 0, hTop = 1, hBottom = 0, qStep = 1, hStep = 1;
     double xAt(double q) const { return kLeft + (q - qBottom) / (qTop - qBottom) * kPlotW; }
     double yAt(double h) const { return kTop + (hTop - h) / (hTop - hBottom) * kPlotH; }
@@ -145,9 +154,12 @@ struct Frame {
 };
 
 Frame frameOf(const RunReport& report) {
-    // Both axes take in 0; a flow below it (a re-estimate typed as -50) widens
-    // them to the left, as a head below 0 does downwards.
-    double maxQ = 0, minQ = 0, maxH = 0, minH = 0;
+    // The flow axis takes in 0; a flow below it (a re-estimate typed as -50)
+    // widens it to the left. The head axis is the data's range on round
+    // ticks, taking in 0 only where the heads span it or come within their
+    // own span of it: a run 200 ft down is drawn from -240 to -140, not
+    // flattened against a 0 far above it.
+    double maxQ = 0, minQ = 0, maxH = -HUGE_VAL, minH = HUGE_VAL;
     for (const ReportCalculation& c : report.calculations) {
         for (const CurvePoint& p : c.curve) {
             if (p.fault) continue;
@@ -159,13 +171,16 @@ Frame frameOf(const RunReport& report) {
             }
         }
     }
+    if (minH > maxH) minH = maxH = 0;  // nothing drawn
+    if (minH > 0 && minH <= maxH - minH) minH = 0;
+    if (maxH < 0 && -maxH <= maxH - minH) maxH = 0;
     Frame f;
     f.qStep = tickStep(maxQ - minQ, 8);
-    f.hStep = tickStep(maxH - minH, 6);
+    f.hStep = tickStep(maxH > minH ? maxH - minH : std::fmax(std::fabs(maxH), 1), 6);
     f.qTop = std::fmax(f.qStep, std::ceil(maxQ / f.qStep) * f.qStep);
     f.qBottom = std::floor(minQ / f.qStep) * f.qStep;
-    f.hTop = std::fmax(f.hStep, std::ceil(maxH / f.hStep) * f.hStep);
     f.hBottom = std::floor(minH / f.hStep) * f.hStep;
+    f.hTop = std::fmax(f.hBottom + f.hStep, std::ceil(maxH / f.hStep) * f.hStep);
     return f;
 }
 
@@ -193,10 +208,9 @@ void putAxes(std::string& s, const Frame& f) {
             fixed(Frame::kPlotH), "\" fill=\"none\" stroke=\"#000000\"/>\n"});
 }
 
-// One calculation's curves and marks, and its lines of the legend from
-// `legendY` on.
-void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, int n, double& legendY) {
-    const std::string colour = kColours[(n - 1) % 5], number = std::to_string(n);
+// One calculation's curves and marks.
+void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, int n) {
+    const std::string colour = colourOf(n), number = std::to_string(n);
     std::string solid, dashed;
     for (const CurvePoint& p : c.curve) {
         if (p.fault) continue;
@@ -217,68 +231,51 @@ void putCalculation(std::string& s, const Frame& f, const ReportCalculation& c, 
                 "\" stroke-width=\"2\"><title>re-estimate: ", e.values[0].value, " gpm, ", e.values[1].value,
                 " ft</title></rect>\n"});
     }
-    // The legend's texts have room at 12 px in a wide sans-serif (about
-    // 0.6 em a character, as DejaVu Sans): nothing on their row starts
-    // before they end, and the white box under them reaches past them.
-    const std::string lx = fixed(Frame::kLeft + 12), lx2 = fixed(Frame::kLeft + 40), tx = fixed(Frame::kLeft + 46);
-    const std::string y1 = fixed(legendY), y2 = fixed(legendY + 16), y3 = fixed(legendY + 32);
-    put(s, {"<g font-size=\"12\" fill=\"#000000\">\n<rect x=\"",
-            fixed(Frame::kLeft + 6),
-            "\" y=\"",
-            fixed(legendY - 9),
-            "\" width=\"330\" height=\"50\" fill=\"#ffffff\" fill-opacity=\"0.85\"/>\n",
-            "<line x1=\"",
-            lx,
-            "\" y1=\"",
-            y1,
-            "\" x2=\"",
-            lx2,
-            "\" y2=\"",
-            y1,
-            "\" stroke=\"",
-            colour,
-            "\" stroke-width=\"2\"/><text x=\"",
-            tx,
-            "\" y=\"",
-            fixed(legendY + 4),
-            "\">calculation ",
-            number,
-            ": worked out at each flow</text>\n<line x1=\"",
-            lx,
-            "\" y1=\"",
-            y2,
-            "\" x2=\"",
-            lx2,
-            "\" y2=\"",
-            y2,
-            "\" stroke=\"",
-            colour,
-            "\" stroke-width=\"2\" stroke-dasharray=\"7 5\"/><text x=\"",
-            tx,
-            "\" y=\"",
-            fixed(legendY + 20),
-            "\">quick estimate (scaled by flow squared)</text>\n<circle cx=\"",
-            fixed(Frame::kLeft + 26),
-            "\" cy=\"",
-            y3,
-            "\" r=\"5\" fill=\"",
-            colour,
-            "\"/><text x=\"",
-            tx,
-            "\" y=\"",
-            fixed(legendY + 36),
-            "\">design point</text>\n<rect x=\"",
-            fixed(Frame::kLeft + 146),
-            "\" y=\"",
-            fixed(legendY + 27.5),
-            "\" width=\"9\" height=\"9\" fill=\"#ffffff\" stroke=\"",
-            colour,
-            "\" stroke-width=\"2\"/><text x=\"",
-            fixed(Frame::kLeft + 160),
-            "\" y=\"",
-            fixed(legendY + 36),
-            "\">re-estimate</text>\n</g>\n"});
-    legendY += 56;
+}
+
+// One entry of the legend: a line (dashed or not), a dot or a square at
+// `x`, its text after it.
+void putKey(std::string& s, double x, double y, std::string_view mark, std::string_view colour, std::string_view text) {
+    const std::string cy = fixed(y - 4);
+    if (mark == "dot") {
+        put(s, {"<circle cx=\"", fixed(x + 14), "\" cy=\"", cy, "\" r=\"5\" fill=\"", colour, "\"/>"});
+    } else if (mark == "square") {
+        put(s, {"<rect x=\"", fixed(x + 9.5), "\" y=\"", fixed(y - 8.5),
+                "\" width=\"9\" height=\"9\" fill=\"#ffffff\" stroke=\"", colour, "\" stroke-width=\"2\"/>"});
+    } else {
+        put(s, {"<line x1=\"", fixed(x), "\" y1=\"", cy, "\" x2=\"", fixed(x + 28), "\" y2=\"", cy, "\" stroke=\"",
+                colour, "\" stroke-width=\"", mark == "swatch" ? "4" : "2", "\"",
+                mark == "dashed" ? " stroke-dasharray=\"7 5\"" : "", "/>"});
+    }
+    put(s, {"<text x=\"", fixed(x + 34), "\" y=\"", fixed(y), "\">", text, "</text>\n"});
+}
+
+// The legend, below the axes and never over the curves: the kinds of line
+// and mark once, in black, then each calculation by its colour and its
+// design flow, two to a row. Its texts have room at 12 px in a wide
+// sans-serif (about 0.6 em a character, as DejaVu Sans): nothing on their
+// row starts before they end.
+void putLegend(std::string& s, const RunReport& report) {
+    const double left = Frame::kLeft, second = Frame::kLeft + Frame::kPlotW / 2;
+    double y = Frame::kLegendTop;
+    s += "<g id=\"legend\" font-size=\"12\" fill=\"#000000\">\n";
+    putKey(s, left, y, "solid", "#000000", "worked out at each flow");
+    putKey(s, second, y, "dashed", "#000000", "quick estimate (scaled by flow squared)");
+    y += Frame::kLegendRow;
+    putKey(s, left, y, "dot", "#000000", "design point");
+    putKey(s, second, y, "square", "#000000", "re-estimate");
+    int n = 0, shown = 0;
+    for (const ReportCalculation& c : report.calculations) {
+        ++n;
+        if (c.curve.empty()) continue;
+        std::string text = "calculation " + std::to_string(n);
+        for (const CurvePoint& p : c.curve)
+            if (p.design) text += ": design " + p.values[0].value + " gpm";
+        if (shown % 2 == 0) y += Frame::kLegendRow;
+        putKey(s, shown % 2 == 0 ? left : second, y, "swatch", colourOf(n), text);
+        ++shown;
+    }
+    s += "</g>\n";
 }
 
 }  // namespace
@@ -342,18 +339,22 @@ std::string reportCsv(const RunReport& report) {
 std::string reportSvg(const RunReport& report) {
     const Frame f = frameOf(report);
     const std::string law(frictionLawName(report.friction));
+    int curves = 0;
+    for (const ReportCalculation& c : report.calculations) curves += c.curve.empty() ? 0 : 1;
+    const std::string height = fixed(Frame::kLegendTop + ((curves + 1) / 2 + 1) * Frame::kLegendRow + 12, 0);
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    put(s, {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"480\" viewBox=\"0 0 720 480\" "
-            "font-family=\"sans-serif\" font-size=\"13\">\n<title>System curve: head against flow (pipehead, friction ",
-            law, ")</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n<text x=\"", fixed(Frame::kLeft),
-            "\" y=\"28\" font-size=\"16\" fill=\"#000000\">System curve (friction ", law, ")</text>\n"});
+    put(s,
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"", height, "\" viewBox=\"0 0 720 ", height,
+         "\" font-family=\"sans-serif\" font-size=\"13\">\n<title>System curve: head against flow (pipehead, friction ",
+         law, ")</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n<text x=\"", fixed(Frame::kLeft),
+         "\" y=\"28\" font-size=\"16\" fill=\"#000000\">System curve (friction ", law, ")</text>\n"});
     putAxes(s, f);
     int n = 0;
-    double legendY = Frame::kTop + 16;
     for (const ReportCalculation& c : report.calculations) {
         ++n;
-        if (!c.curve.empty()) putCalculation(s, f, c, n, legendY);
+        if (!c.curve.empty()) putCalculation(s, f, c, n);
     }
+    putLegend(s, report);
     s += "</svg>\n";
     return s;
 }

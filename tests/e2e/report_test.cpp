@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -381,43 +382,62 @@ double attributeOf(const std::string& element, const std::string& attribute) {
 }
 
 // Every curve and mark of a plot lies inside its axes, also where a flow is
-// negative (a re-estimate typed as -50 gpm, or a design flow below 0).
-TEST(Report, ThePlotKeepsEveryFlowInsideItsAxes) {
+// negative (a re-estimate typed as -50 gpm, or a design flow below 0) or
+// every head is (a run 200 ft down); and the head axis is the heads' own
+// range, so that the curves fill a good part of its height, not a flat line
+// under a 0 far above them.
+TEST(Report, ThePlotKeepsEveryFlowAndHeadInsideItsAxes) {
+    struct Case {
+        const char* design;
+        const char* elevation;
+        const char* estimate;
+    };
     ScratchDir dir;
     const std::string svg = dir.file("run.svg");
-    const std::string section = " 2.067\r100\r\r\r\r%\r\r\rs\ry\r60\rn\r\r";
-    for (const std::string& flows : {std::string("100\ry\r-50"), std::string("-100\ry\r-50")}) {
-        std::string keys = section;
-        keys.replace(keys.find('%'), 1, flows.substr(0, flows.find('\r')));
-        keys += flows.substr(flows.find('\r') + 1) + "\r";
-        ASSERT_EQ(runHeadless(keys, {"--report", svg}).status, 0);
+    for (const Case& c :
+         {Case{"100", "", "-50"}, Case{"-100", "", "-50"}, Case{"100", "-200", "120"}, Case{"-100", "-200", "-50"}}) {
+        const std::string keys = std::string(" 2.067\r100\r\r\r\r") + c.design + "\r\r" + c.elevation +
+                                 "\rs\ry\r60\rn\r\r" + "y\r" + c.estimate + "\r";
+        const std::string name = std::string(c.design) + " gpm, " + c.elevation + " ft, re-estimate " + c.estimate;
+        ASSERT_EQ(runHeadless(keys, {"--report", svg}).status, 0) << name;
         const std::string text = readFile(svg);
         const std::size_t frameAt = text.rfind("<rect", text.find("fill=\"none\" stroke=\"#000000\""));
         ASSERT_NE(frameAt, std::string::npos) << text;
         const std::string frame = text.substr(frameAt, text.find('>', frameAt) - frameAt);
         const double left = attributeOf(frame, "x"), right = left + attributeOf(frame, "width");
+        const double top = attributeOf(frame, "y"), bottom = top + attributeOf(frame, "height");
         int seen = 0;
+        double highest = bottom, lowest = top;
         for (std::size_t at = text.find("<path d=\"M"); at != std::string::npos;
              at = text.find("<path d=\"M", at + 1)) {
             std::istringstream d(text.substr(at + 10, text.find('"', at + 10) - at - 10));
             double x = 0, y = 0;
             char lineTo = 0;
             while (d >> x >> y) {
-                EXPECT_GE(x, left) << flows;
-                EXPECT_LE(x, right) << flows;
+                EXPECT_GE(x, left) << name;
+                EXPECT_LE(x, right) << name;
+                EXPECT_GE(y, top) << name;
+                EXPECT_LE(y, bottom) << name;
+                highest = std::min(highest, y);
+                lowest = std::max(lowest, y);
                 ++seen;
                 d >> lineTo;  // the "L" before the next point
             }
         }
         EXPECT_GE(seen, 2 * 18) << "both curves' points";
+        EXPECT_GE(lowest - highest, 0.5 * (bottom - top)) << name << ": the curves fill half the head axis at least";
         for (const char* mark : {"<circle cx=\"", "<rect x=\""}) {
             for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
                 const std::size_t end = text.find('>', at);
                 const std::string element = text.substr(at, end - at);
                 if (text.compare(end + 1, 7, "<title>") != 0) continue;  // the legend's marks have no title
-                const double x = attributeOf(element, mark[1] == 'c' ? "cx" : "x");
-                EXPECT_GE(x, left - 5) << element;
+                const bool circle = mark[1] == 'c';
+                const double x = attributeOf(element, circle ? "cx" : "x") + (circle ? 0 : 4.5);
+                const double y = attributeOf(element, circle ? "cy" : "y") + (circle ? 0 : 4.5);
+                EXPECT_GE(x, left) << element;
                 EXPECT_LE(x, right) << element;
+                EXPECT_GE(y, top) << element;
+                EXPECT_LE(y, bottom) << element;
             }
         }
     }

@@ -24,6 +24,13 @@ awk '/<!-- answers file: worked-run.txt -->/ { f = 1; next }
 [ -s worked-run.txt ] || { echo "no worked-run.txt block in $guide" >&2; exit 1; }
 
 "$binary" --answers worked-run.txt --report run.json --report run.csv --report run.svg </dev/null >screen.txt
+# Three calculations: the worked run at 150, 90 and 200 gpm (re-estimated at
+# 4/5 of each), each "New gpm" after the first answered n.
+for q in 150 90 200; do
+    [ "$q" = 150 ] || echo "New gpm (y,n)? n"
+    sed -e "/^# pipehead/d" -e "s/^Gpm thru pipe? 150\$/Gpm thru pipe? $q/" -e "s/^gpm? 120\$/gpm? $((q * 4 / 5))/" worked-run.txt
+done >three.txt
+"$binary" --answers three.txt --report three.svg </dev/null >/dev/null
 
 python3 - <<'PY'
 import csv, json, sys
@@ -105,27 +112,44 @@ if not any(e.tag == ns + "circle" for e in everything):
     fail("no design point")
 if not any(e.tag == ns + "rect" and "re-estimate" in "".join(e.itertext()) for e in everything):
     fail("no re-estimate marked")
-# The legend legible: a text at 0.6 em a character (DejaVu Sans, the
-# widest common sans-serif) neither runs into a mark on its row nor past
-# the white box behind it.
-for g in svg.iter(ns + "g"):
-    boxes = [e for e in g if e.tag == ns + "rect" and e.get("fill-opacity")]
-    if not boxes:
-        continue
-    box_right = float(boxes[0].get("x")) + float(boxes[0].get("width"))
+# The legend legible and off the data, here and in a run of three
+# calculations (three.svg): a text at 0.6 em a character (DejaVu Sans, the
+# widest common sans-serif) neither runs into a mark on its row nor out of
+# the picture, and nothing of the legend is inside the axes' frame.
+def check_legend(svg, calculations):
+    width, height = float(svg.get("width")), float(svg.get("height"))
+    frame = [e for e in svg if e.tag == ns + "rect" and e.get("fill") == "none"][0]
+    frame_bottom = float(frame.get("y")) + float(frame.get("height"))
+    legends = [g for g in svg.iter(ns + "g") if g.get("id") == "legend"]
+    if len(legends) != 1:
+        fail("one legend expected, %d found" % len(legends))
+    g = legends[0]
     size = float(g.get("font-size"))
+    names = [t.text.split(":")[0] for t in g.iter(ns + "text") if t.text.startswith("calculation ")]
+    if names != ["calculation %d" % (i + 1) for i in range(calculations)]:
+        fail("the legend names the calculations %r" % names)
+    marks = [m for m in g if m.tag in (ns + "rect", ns + "circle", ns + "line")]
+    for m in marks:
+        top = {"rect": "y", "circle": "cy", "line": "y1"}[m.tag[len(ns):]]
+        if float(m.get(top)) - 5 <= frame_bottom:
+            fail("a mark of the legend inside the axes, at y %s" % m.get(top))
     for t in g.iter(ns + "text"):
         x, y = float(t.get("x")), float(t.get("y"))
         right = x + 0.6 * size * len(t.text)
-        if right > box_right:
-            fail("the legend's %r runs past its box (%.0f > %.0f)" % (t.text, right, box_right))
-        for m in g:
-            if m.tag not in (ns + "rect", ns + "circle") or m is boxes[0]:
-                continue
-            left = float(m.get("x")) if m.tag == ns + "rect" else float(m.get("cx")) - float(m.get("r"))
-            middle = float(m.get("y")) + 4.5 if m.tag == ns + "rect" else float(m.get("cy"))
+        if right > width or y > height or y - size <= frame_bottom:
+            fail("the legend's %r is not below the axes and inside the picture" % t.text)
+        for m in marks:
+            if m.tag == ns + "line":
+                left, middle = float(m.get("x1")), float(m.get("y1"))
+            elif m.tag == ns + "rect":
+                left, middle = float(m.get("x")), float(m.get("y")) + 4.5
+            else:
+                left, middle = float(m.get("cx")) - float(m.get("r")), float(m.get("cy"))
             if x < left < right and abs(middle - (y - 4)) < 8:
                 fail("the legend's %r runs into a mark at x %.0f" % (t.text, left))
+
+check_legend(svg, 1)
+check_legend(ET.parse("three.svg").getroot(), 3)
 PY
 
 if [ "${PIPEHEAD_WRITE_DOCS:-}" = 1 ]; then

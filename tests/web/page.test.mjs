@@ -753,8 +753,10 @@ const plotBox = (page) => page.evaluate(() => {
   const box = (e) => { const r = e.getBoundingClientRect(); return { top: r.top, bottom: r.bottom, left: r.left, right: r.right }; };
   return { hidden: plot.hidden, marks: plot.querySelectorAll('svg rect > title').length,
            paths: plot.querySelectorAll('svg path').length, plot: box(plot),
-           screen: box(document.getElementById('screen')), savePlot: !document.getElementById('save-plot').disabled };
+           screen: box(document.getElementById('screen')), savePlot: !document.getElementById('save-plot').disabled,
+           buttons: [...document.querySelectorAll('#report-bar button')].map(box) };
 });
+const middle = (b) => (b.left + b.right) / 2;
 
 test('the system curve is drawn below the screen once the totals stand; the report\'s buttons save --report\'s files',
      async () => {
@@ -774,6 +776,11 @@ test('the system curve is drawn below the screen once the totals stand; the repo
   assert.equal(shown.marks, 0, 'no re-estimate yet');
   assert.ok(shown.plot.top >= shown.screen.bottom || shown.plot.left >= shown.screen.right,
             `the plot ${JSON.stringify(shown.plot)} lies over the screen ${JSON.stringify(shown.screen)}`);
+  // The plot and the report's row of buttons stand centred under the screen.
+  const row = { left: Math.min(...shown.buttons.map((b) => b.left)), right: Math.max(...shown.buttons.map((b) => b.right)) };
+  for (const [name, b] of [['the plot', shown.plot], ['the report\'s buttons', row]])
+    assert.ok(Math.abs(middle(b) - middle(shown.screen)) <= 1,
+              `${name} ${JSON.stringify(b)} not centred under the screen ${JSON.stringify(shown.screen)}`);
 
   const keys = [' ', w.firstSection, 'y\r', w.secondSection, w.pumping, w.newFlow, 'y\r50\r'];
   await press(page, scriptChunks([w.newFlow, 'y\r50\r']).flat());
