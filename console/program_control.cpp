@@ -31,13 +31,6 @@ namespace {
 // A number of the report: its sign position, then its digits.
 std::string signedNumber(int n) { return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -n : n); }
 
-void resetControlState() {
-    clearTraps();
-    console().oneKey.reset();
-    if (auto reset = console().resetRunState) reset();
-    clearFloatFault();
-}
-
 bool keyWaiting() { return console().oneKey || keystrokeSupplied() || keystrokeQueued(); }
 
 // The keystroke in the one-key buffer, which is emptied.
@@ -85,7 +78,10 @@ void checkFloatError() {
 
 void clearAndRestart() {
     honourBreakRequest();
-    resetControlState();
+    clearTraps();
+    console().oneKey.reset();
+    if (auto reset = console().resetRunState) reset();
+    clearFloatFault();
 }
 
 void initConsole() {
