@@ -33,30 +33,39 @@ EM_JS(void, pageMoment, (int moment, const std::uint8_t* cells), { Module.page.m
 
 namespace {
 
-// The report of the run that is on, as the runner keeps it (told at each
-// change), or of the run that has ended: copied once, at its end. A copy at
-// every change made a long paste's time grow with the square of its
-// sections.
-const RunReport* liveReport = nullptr;
-
-RunReport& endedReport() {
-    static RunReport report;
-    return report;
-}
-
-const RunReport& pageReport() { return liveReport ? *liveReport : endedReport(); }
-
 // The page's own listener, told after the run's files: the voice for the
-// results (each moment, with the screen as it stands then), and the copy of
-// the report at the end, once the report has taken the end in.
+// results (each moment, with the screen's cells as they stand then), and
+// the report: the run's own while it is on (told at each change), a copy
+// once it has ended, taken at its end. A copy at every change made a long
+// paste's time grow with the square of its sections.
 class PageListener : public RunObserver {
 public:
-    void momentReached(RunMoment moment) override { pageMoment(static_cast<int>(moment), packedCells(theScreen())); }
-    void programEnds(int, bool, const Screen&) override {
-        if (liveReport) endedReport() = *liveReport;
-        liveReport = nullptr;
+    void momentReached(RunMoment moment) override {
+        packCells(theScreen(), cells_);
+        pageMoment(static_cast<int>(moment), cells_);
     }
+    void programEnds(int, bool, const Screen&) override {
+        if (live_) ended_ = *live_;
+        live_ = nullptr;
+    }
+    void reportChanged(const RunReport& report) { live_ = &report; }
+    void runGone() { live_ = nullptr; }  // its report with it (its end kept a copy)
+    const RunReport& report() const { return live_ ? *live_ : ended_; }
+
+private:
+    const RunReport* live_ = nullptr;
+    RunReport ended_;
+    std::uint8_t cells_[kPackedCellsSize];
 };
+
+// The one listener of the page, which lives as long as the page does, as
+// thePage() does: the functions page.js calls reach its report.
+PageListener& pageListener() {
+    static PageListener listener;
+    return listener;
+}
+
+const RunReport& pageReport() { return pageListener().report(); }
 
 // In the page's own file system, which lives as long as the page.
 constexpr const char* kRecordPath = "/pipehead-record.txt";
@@ -137,14 +146,14 @@ int main() {
     setUpProgramHandlers();
     std::setlocale(LC_CTYPE, "C.UTF-8");
     std::string replayPath;
-    const auto reportChanged = [](const RunReport& report) {
-        liveReport = &report;
+    PageListener& listener = pageListener();
+    const auto reportChanged = [&listener](const RunReport& report) {
+        listener.reportChanged(report);
         pageReportChanged();
     };
-    PageListener listener;
     for (;;) {
         const int status = runAsAsked(commandLineOfRun(replayPath), thePage(), reportChanged, &listener);
-        liveReport = nullptr;  // the run's report is gone with it (its end kept a copy)
+        listener.runGone();
         replayPath = waitForNextRun(status);
     }
 }

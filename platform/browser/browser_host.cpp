@@ -52,18 +52,6 @@ ConsoleKeyEvent unpackKeyEvent(double packed) {
     return e;
 }
 
-// (character, attribute) of each cell, for what the page reads aloud.
-std::uint8_t momentCells[kScreenRows * kScreenCols * 2];
-
-void packCells(const Screen& screen, std::uint8_t* out) {
-    for (int r = 1; r <= kScreenRows; ++r)
-        for (int c = 1; c <= kScreenCols; ++c) {
-            const ScreenCell& cell = screen.at(r, c);
-            *out++ = cell.ch;
-            *out++ = packedAttribute(cell.attr);
-        }
-}
-
 // Intercepts the presses of one key event (most stand for one press, a
 // modifier alone for none); false while no event waits.
 bool interceptOneKeyEvent() {
@@ -86,9 +74,13 @@ void BrowserDisplay::finish(const Screen& screen) {
     pagePaint(cells_, screen.row, screen.col, screen.cursorVisible ? 1 : 0);
 }
 
-const std::uint8_t* packedCells(const Screen& screen) {
-    packCells(screen, momentCells);
-    return momentCells;
+void packCells(const Screen& screen, std::uint8_t* out) {
+    for (int r = 1; r <= kScreenRows; ++r)
+        for (int c = 1; c <= kScreenCols; ++c) {
+            const ScreenCell& cell = screen.at(r, c);
+            *out++ = cell.ch;
+            *out++ = packedAttribute(cell.attr);
+        }
 }
 
 bool BrowserHost::yieldWhenDue() {

@@ -30,6 +30,7 @@
 //            entry...)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -91,10 +92,11 @@ private:
 // The one page of the process.
 BrowserHost& thePage();
 
-// The cells of `screen` as the page reads them, row by row: the character
-// code, then the colours (foreground in bits 0-3, background in 4-6, blink
-// in 7). Valid until the next call.
-const std::uint8_t* packedCells(const Screen& screen);
+// The cells of `screen` into `out` (kPackedCellsSize bytes) as the page
+// reads them, row by row: the character code, then the colours (foreground
+// in bits 0-3, background in 4-6, blink in 7).
+constexpr std::size_t kPackedCellsSize = kScreenRows * kScreenCols * 2;
+void packCells(const Screen& screen, std::uint8_t* out);
 
 // Tells the page that the program ended with `status` (unless the user
 // abandoned the run for a new one), then suspends until the user asks for a
